@@ -1,0 +1,54 @@
+#include "cli/CliContext.h"
+
+#include "data/DataManager.h"
+#include "platform/Platform.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+QTextStream& CliContext::out() {
+    static QTextStream s(stdout);
+    s.setCodec("UTF-8");
+    return s;
+}
+
+QTextStream& CliContext::err() {
+    static QTextStream s(stderr);
+    s.setCodec("UTF-8");
+    return s;
+}
+
+bool CliContext::isTerminal() const { return isatty(fileno(stdout)) != 0; }
+
+bool CliContext::takeOption(const QString& name, QString* value, bool* present) {
+    const int i = args.indexOf(name);
+    if (present)
+        *present = i >= 0;
+    if (i < 0)
+        return true;
+    if (i + 1 >= args.size()) {
+        err() << "korvex-cli: option " << name << " needs a value\n";
+        err().flush();
+        return false;
+    }
+    *value = args.at(i + 1);
+    args.removeAt(i + 1);
+    args.removeAt(i);
+    return true;
+}
+
+bool CliContext::takeFlag(const QString& name) { return args.removeAll(name) > 0; }
+
+int CliContext::usageError(const QString& message) {
+    err() << "korvex-cli: " << message << "\n";
+    err().flush();
+    return ExitUsage;
+}
+
+void CliContext::prepareData() {
+    if (!dataRoot.isEmpty())
+        Platform::setDocumentsOverride(dataRoot);
+    DataManager* dm = DataManager::instance();
+    if (dm->fileDirectory.isEmpty())
+        dm->initDirectories(false);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+
+class VirtualTransmitter;
+
+// Global options and shared services of one korvex-cli run.
+class CliContext {
+public:
+    QString simulatePath;  // --simulate STATE.json
+    QString saveStatePath; // --save-state OUT.json
+    QString dataRoot;      // --data-root DIR
+    bool json = false;     // --json
+    QStringList args;      // the command's own arguments (after the command name)
+    VirtualTransmitter* virtualTx = nullptr;
+
+    QTextStream& out();
+    QTextStream& err();
+    bool isTerminal() const;
+
+    // Takes "--name VALUE" out of args; returns false (and reports) when the value is missing.
+    bool takeOption(const QString& name, QString* value, bool* present = nullptr);
+    bool takeFlag(const QString& name);
+    // Reports a usage error and returns the usage exit code.
+    int usageError(const QString& message);
+
+    // Initialises DataManager's directories under the data root and loads
+    // the catalogues that exist there (product-ID lists, device catalogue).
+    void prepareData();
+
+    static constexpr int ExitOk = 0;
+    static constexpr int ExitFailure = 1;
+    static constexpr int ExitUsage = 2;
+    static constexpr int ExitNoDevice = 3;
+    static constexpr int ExitTimeout = 4;
+};

@@ -1,0 +1,64 @@
+#include "cli/DeviceScan.h"
+
+#include "data/DataManager.h"
+#include "device/HidTransport.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+struct Candidate {
+    QString name;
+    QString vid;
+    QString pid;
+};
+
+QList<Candidate> candidates() {
+    QList<Candidate> out;
+    for (const QStringList& row : DataManager::instance()->transmitterIdList) {
+        QString pid = row.value(1);
+        pid.remove(QLatin1Char('`'));
+        out.append(Candidate{row.value(0), QStringLiteral("284E"), pid.trimmed()});
+    }
+    if (out.isEmpty())
+        out.append(Candidate{QString(), QStringLiteral("284E"), QStringLiteral("8E00")});
+    return out;
+}
+} // namespace
+
+QList<DeviceScan::Found> DeviceScan::scan() {
+    QList<Found> found;
+    HidTransport* hid = HidTransport::instance();
+    hid->init();
+    for (const Candidate& c : candidates()) {
+        bool okV = false, okP = false;
+        const unsigned short v = static_cast<unsigned short>(c.vid.toUInt(&okV, 16));
+        const unsigned short p = static_cast<unsigned short>(c.pid.toUInt(&okP, 16));
+        if (!okV || !okP)
+            continue;
+        const QList<HidDeviceInfo> list = hid->enumerate(v, p);
+        if (list.isEmpty())
+            continue;
+        Found f{c.name, c.vid, c.pid, {}, true, {}};
+        for (const HidDeviceInfo& d : list) {
+            f.paths << d.path;
+            // hidraw nodes are listed even when the user may not open them.
+            if (d.path.startsWith(QLatin1String("/dev/")) &&
+                ::access(QFile::encodeName(d.path).constData(), R_OK | W_OK) != 0) {
+                f.accessible = false;
+                f.blockedPath = d.path;
+            }
+        }
+        found.append(f);
+    }
+    return found;
+}
+
+QString DeviceScan::accessAdvice(const Found& f) {
+    return QStringLiteral("transmitter %1 (%2:%3) is attached but %4 cannot be opened (no access to the hidraw "
+                          "node). Install the project's udev rule packaging/udev/70-korvex-transmitter.rules "
+                          "(SUBSYSTEM==\"hidraw\", vendor 284e, TAG+=\"uaccess\") into /etc/udev/rules.d/, run "
+                          "'udevadm control --reload-rules' and plug the transmitter in again.")
+        .arg(f.name.isEmpty() ? QStringLiteral("?") : f.name, f.vid, f.pid, f.blockedPath);
+}

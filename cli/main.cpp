@@ -1,0 +1,110 @@
+#include "cli/CliContext.h"
+#include "cli/CliRegistry.h"
+
+#include "device/HidTransport.h"
+#include "virtualtx/VirtualTransmitter.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    // The link's trace is for developers: shown only with KORVEX_DEBUG set.
+    static const bool verbose = qEnvironmentVariableIsSet("KORVEX_DEBUG");
+    if (verbose || type >= QtWarningMsg) {
+        if (verbose || type >= QtCriticalMsg)
+            fprintf(stderr, "[%d] %s\n", int(type), msg.toLocal8Bit().constData());
+    }
+}
+
+int printUsage(CliContext& ctx, bool toErr) {
+    QTextStream& s = toErr ? ctx.err() : ctx.out();
+    s << "usage: korvex-cli [--simulate STATE.json] [--save-state OUT.json] [--data-root DIR] [--json] COMMAND "
+         "[ARGS]\n\ncommands:\n";
+    for (const auto& [name, entry] : CliRegistry::commands())
+        s << "  " << entry.usage << "\n      " << entry.summary << "\n";
+    s.flush();
+    return toErr ? CliContext::ExitUsage : CliContext::ExitOk;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(messageHandler);
+    CliContext ctx;
+    QStringList args = app.arguments().mid(1);
+    QString command;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--simulate") || a == QLatin1String("--save-state") ||
+            a == QLatin1String("--data-root")) {
+            if (args.isEmpty())
+                return ctx.usageError(QStringLiteral("option %1 needs a value").arg(a));
+            const QString v = args.takeFirst();
+            if (a == QLatin1String("--simulate"))
+                ctx.simulatePath = v;
+            else if (a == QLatin1String("--save-state"))
+                ctx.saveStatePath = v;
+            else
+                ctx.dataRoot = v;
+        } else if (a == QLatin1String("--json")) {
+            ctx.json = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            return printUsage(ctx, false);
+        } else if (command.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            command = a;
+            // Global options may also follow the command.
+            QStringList rest;
+            while (!args.isEmpty()) {
+                const QString b = args.takeFirst();
+                if ((b == QLatin1String("--simulate") || b == QLatin1String("--save-state") ||
+                     b == QLatin1String("--data-root")) && !args.isEmpty()) {
+                    const QString v = args.takeFirst();
+                    if (b == QLatin1String("--simulate"))
+                        ctx.simulatePath = v;
+                    else if (b == QLatin1String("--save-state"))
+                        ctx.saveStatePath = v;
+                    else
+                        ctx.dataRoot = v;
+                } else if (b == QLatin1String("--json")) {
+                    ctx.json = true;
+                } else {
+                    rest << b;
+                }
+            }
+            ctx.args = rest;
+        } else {
+            return ctx.usageError(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+    if (command.isEmpty())
+        return printUsage(ctx, true);
+    auto it = CliRegistry::commands().find(command);
+    if (it == CliRegistry::commands().end())
+        return ctx.usageError(QStringLiteral("unknown command %1 (try --help)").arg(command));
+
+    VirtualTransmitter virtualTx;
+    if (!ctx.simulatePath.isEmpty()) {
+        QString error;
+        if (!virtualTx.loadStateFile(ctx.simulatePath, &error)) {
+            ctx.err() << "korvex-cli: " << error << "\n";
+            ctx.err().flush();
+            return CliContext::ExitUsage;
+        }
+        HidTransport::setInstance(&virtualTx);
+        ctx.virtualTx = &virtualTx;
+    }
+    const int rc = it->second.handler(ctx);
+    if (ctx.virtualTx && !ctx.saveStatePath.isEmpty()) {
+        QString error;
+        if (!virtualTx.saveStateFile(ctx.saveStatePath, &error)) {
+            ctx.err() << "korvex-cli: " << error << "\n";
+            ctx.err().flush();
+            return rc == 0 ? CliContext::ExitFailure : rc;
+        }
+    }
+    ctx.out().flush();
+    ctx.err().flush();
+    HidTransport::setInstance(nullptr);
+    return rc;
+}

@@ -1,0 +1,152 @@
+#include "device/USBManager.h"
+
+#include "platform/Clock.h"
+#include "platform/Deadline.h"
+
+#include <QDebug>
+#include <QtEndian>
+
+#include <cstring>
+
+USBManager* USBManager::getInstance() {
+    static USBManager* manager = new USBManager; // lives until the process ends
+    return manager;
+}
+
+USBManager::USBManager() {
+    HidTransport::instance()->init();
+    vid = QStringLiteral("284E");
+    pid = QStringLiteral("8E00");
+    block.seq = SeqFirst;
+    replyCmd = 0;
+    isOpen = false;
+}
+
+USBManager::~USBManager() {
+    closeDevice();
+    qDebug().noquote() << "close usb sucess :" << vid + QLatin1Char(' ') + pid;
+    HidTransport::instance()->exit();
+}
+
+void USBManager::openDevice(const QString& v, const QString& p) {
+    vid = v;
+    pid = p;
+    openDevice();
+}
+
+void USBManager::openDevice() {
+    HidTransport* hid = HidTransport::instance();
+    hid->init();
+    bool okV = false, okP = false;
+    const unsigned short v = static_cast<unsigned short>(vid.toUInt(&okV, 16));
+    const unsigned short p = static_cast<unsigned short>(pid.toUInt(&okP, 16));
+    const QList<HidDeviceInfo> list = (okV && okP) ? hid->enumerate(v, p) : QList<HidDeviceInfo>();
+    if (list.isEmpty()) {
+        qDebug().noquote() << "hid_enumerate usb error: " << vid + QLatin1Char(' ') + pid;
+        return;
+    }
+    enumeration = list;
+    hasEnumeration = true;
+    const QString first = list.first().path;
+    const QString chosen = (first.contains(QLatin1String("mi_00")) || first.contains(QLatin1String("MI_00")))
+                               ? first
+                               : list.last().path;
+    device = hid->openPath(chosen);
+    if (device) {
+        isOpen = true;
+        qDebug().noquote() << "open usb sucess :" << vid + QLatin1Char(' ') + pid;
+    } else {
+        qDebug().noquote() << "open usb error: " << vid + QLatin1Char(' ') + pid;
+    }
+}
+
+void USBManager::closeDevice() {
+    if (hasEnumeration) {
+        enumeration.clear();
+        hasEnumeration = false;
+    }
+    if (device) {
+        HidTransport::instance()->close(device);
+        device = nullptr;
+    }
+    isOpen = false;
+    qDebug().noquote() << "close usb sucess :" << vid + QLatin1Char(' ') + pid;
+}
+
+void USBManager::setCommand(quint32 c, quint32 a1, quint32 a2, quint32 a3, quint32 a4) {
+    block.cmd = c;
+    block.arg1 = a1;
+    block.arg2 = a2;
+    block.arg3 = a3;
+    block.arg4 = a4;
+}
+
+QByteArray USBManager::buildReport(const CommandBlock& c, const unsigned char* data) {
+    QByteArray report(ReportSize, '\0');
+    uchar* p = reinterpret_cast<uchar*>(report.data());
+    const quint32 words[6] = {c.seq, c.cmd, c.arg1, c.arg2, c.arg3, c.arg4};
+    for (int i = 0; i < 6; ++i)
+        qToLittleEndian(words[i], p + 1 + 4 * i);
+    if (data)
+        std::memcpy(p + 25, data, DataSize);
+    return report;
+}
+
+int USBManager::writeCommand(CommandBlock command) { return send(command, nullptr); }
+
+int USBManager::writeCommandData(CommandBlock command, const unsigned char* data) { return send(command, data); }
+
+int USBManager::send(const CommandBlock& command, const unsigned char* data) {
+    if (!device || !isOpen)
+        return -1;
+    const QByteArray report = buildReport(command, data);
+    ++block.seq;
+    if (block.seq > SeqLast)
+        block.seq = SeqFirst;
+    Clock* clock = Clock::instance();
+    clock->sleepMs(1);
+    const int result = HidTransport::instance()->write(
+        device, reinterpret_cast<const unsigned char*>(report.constData()), static_cast<size_t>(report.size()));
+    clock->sleepMs(10);
+    isOpen = result >= 0;
+    qDebug() << "write command : " << block.seq << command.cmd << command.arg1 << command.arg2 << command.arg3
+             << command.arg4 << result;
+    return result;
+}
+
+void USBManager::getCommand() { receive(ReceiveTimeoutMs, false); }
+
+void USBManager::getCommandData() { receive(ReceiveTimeoutMs, true); }
+
+void USBManager::getCommandBlocking(int timeoutMs) {
+    if (!device || !isOpen)
+        return;
+    // Read in 100 ms slices until a report arrives or the caller's time is up.
+    Deadline deadline(timeoutMs > 0 ? timeoutMs : 0);
+    do {
+        const qint64 slice = qMin<qint64>(ReceiveTimeoutMs, qMax<qint64>(deadline.remaining(), 1));
+        receive(static_cast<int>(slice), false);
+        if (replyCmd != 0)
+            return;
+    } while (!deadline.expired() && device && isOpen);
+}
+
+void USBManager::receive(int timeoutMs, bool withData) {
+    if (!device || !isOpen)
+        return;
+    unsigned char buffer[ReportSize];
+    std::memset(buffer, 0, sizeof buffer);
+    replyCmd = 0;
+    const int n = HidTransport::instance()->read(device, buffer, sizeof buffer, timeoutMs);
+    if (n <= 0)
+        return;
+    const quint32 echo = qFromLittleEndian<quint32>(buffer);
+    replyCmd = qFromLittleEndian<quint32>(buffer + 4);
+    replyArg1 = qFromLittleEndian<quint32>(buffer + 8);
+    replyArg2 = qFromLittleEndian<quint32>(buffer + 12);
+    replyArg3 = qFromLittleEndian<quint32>(buffer + 16);
+    replyArg4 = qFromLittleEndian<quint32>(buffer + 20);
+    if (withData)
+        std::memcpy(replyData.data(), buffer + 24, DataSize);
+    qDebug() << "get command : " << echo << replyCmd << replyArg1 << replyArg2 << replyArg3 << replyArg4 << n;
+}

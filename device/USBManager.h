@@ -1,0 +1,74 @@
+#pragma once
+
+#include "device/HidTransport.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+// The six words of every output report, in wire order.
+struct CommandBlock {
+    quint32 seq = 2;
+    quint32 cmd = 0;
+    quint32 arg1 = 0;
+    quint32 arg2 = 0;
+    quint32 arg3 = 0;
+    quint32 arg4 = 0;
+};
+
+// Single owner of the HID handle. Callers fill `block`, send, receive once,
+// and inspect the reply fields; the retry-until-deadline loop is theirs.
+class USBManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ReportSize = 281; // report id + 280 bytes
+    static constexpr int DataSize = 256;
+    static constexpr quint32 SeqFirst = 2;
+    static constexpr quint32 SeqLast = 100000;
+    static constexpr int ReceiveTimeoutMs = 100;
+
+    static USBManager* getInstance();
+    ~USBManager() override;
+
+    void openDevice();
+    void openDevice(const QString& vid, const QString& pid);
+    void closeDevice();
+
+    int writeCommand(CommandBlock command);
+    int writeCommand() { return writeCommand(block); }
+    int writeCommandData(CommandBlock command, const unsigned char* data);
+    int writeCommandData(const unsigned char* data) { return writeCommandData(block, data); }
+
+    void getCommand();
+    // Waits for a report, but never longer than timeoutMs (the caller's
+    // remaining step time) so that a silent device cannot hang a worker.
+    void getCommandBlocking(int timeoutMs);
+    void getCommandData();
+
+    // Fills cmd and the four arguments of the command block.
+    void setCommand(quint32 cmd, quint32 arg1 = 0, quint32 arg2 = 0, quint32 arg3 = 0, quint32 arg4 = 0);
+
+    QString vid;
+    QString pid;
+    HidHandle device = nullptr;
+    QList<HidDeviceInfo> enumeration;
+    bool hasEnumeration = false;
+    CommandBlock block;
+    quint32 replyCmd = 0;
+    quint32 replyArg1 = 0;
+    quint32 replyArg2 = 0;
+    quint32 replyArg3 = 0;
+    quint32 replyArg4 = 0;
+    std::array<unsigned char, DataSize> replyData{};
+    bool isOpen = false;
+
+    // Builds the 281-byte output report for a block and data (nullptr = zeros).
+    static QByteArray buildReport(const CommandBlock& command, const unsigned char* data);
+
+private:
+    USBManager();
+    int send(const CommandBlock& command, const unsigned char* data);
+    void receive(int timeoutMs, bool withData);
+};
