@@ -1,6 +1,8 @@
 #include "cli/CliContext.h"
 
 #include "data/DataManager.h"
+#include "data/DeviceCatalogue.h"
+#include "data/ProductIdLists.h"
 #include "platform/Platform.h"
 
 #include <cstdio>
@@ -49,6 +51,10 @@ void CliContext::prepareData() {
     if (!dataRoot.isEmpty())
         Platform::setDocumentsOverride(dataRoot);
     DataManager* dm = DataManager::instance();
-    if (dm->fileDirectory.isEmpty())
-        dm->initDirectories(false);
+    if (!dm->fileDirectory.isEmpty())
+        return;
+    dm->initDirectories(false);
+    DeviceCatalogue::loadDeviceCatalogue(dm);
+    ProductIdLists::loadReceiverIdList(dm);
+    ProductIdLists::loadTransmitterIdList(dm);
 }

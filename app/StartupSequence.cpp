@@ -1,0 +1,63 @@
+#include "app/StartupSequence.h"
+
+#include "app/CountryLookup.h"
+#include "data/DataManager.h"
+#include "platform/Platform.h"
+
+#include <QDebug>
+#include <QSettings>
+
+StartupSequence::StartupSequence() : countryLookup([] { return CountryLookup::queryCountryCode(); }) {}
+
+StartupSequence::~StartupSequence() = default;
+
+int StartupSequence::loginDecision(int key, bool online, const QString& countryCode) {
+    if (!online || countryCode == QLatin1String("networkerror"))
+        return 1;
+    return key;
+}
+
+StartupSequence::Result StartupSequence::run() {
+    Result r;
+    r.countryCode = QStringLiteral("networkerror");
+    r.useSecondaryServer = false;
+    if (beforeCountryLookup)
+        beforeCountryLookup();
+    if (Platform::isOnline()) {
+        r.countryCode = countryLookup();
+        r.useSecondaryServer = r.countryCode != QLatin1String("CN");
+    }
+
+    m_guard.setKey(guardKey);
+#ifndef _WIN32
+    // System V segments outlive a crashed process; attaching and detaching
+    // drops a stale one, while a running instance keeps its own alive.
+    if (m_guard.attach())
+        m_guard.detach();
+#endif
+    if (!m_guard.create(1024, QSharedMemory::ReadWrite)) {
+        r.alreadyRunning = true;
+        return r;
+    }
+
+    DataManager* dm = DataManager::instance();
+    dm->useSecondaryServer = r.useSecondaryServer;
+    dm->initDirectories(r.useSecondaryServer);
+
+    const QString path = dm->settingsPath();
+    qDebug() << "setting path:" << path;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("GB2312");
+    r.key = settings.value(QStringLiteral("system/key")).toInt();
+    r.user = settings.value(QStringLiteral("system/user")).toString();
+    qDebug() << "user: " << r.user;
+    qDebug() << "the system/key :" << r.key;
+    if (settings.value(QStringLiteral("system/remarks1")).toString() == QLatin1String("en")) {
+        dm->english = true;
+        r.english = true;
+    }
+
+    r.loginNeeded = loginDecision(r.key, Platform::isOnline(), r.countryCode);
+    qDebug() << "Here key:" << r.loginNeeded;
+    return r;
+}

@@ -1,0 +1,143 @@
+#include "data/DeviceCatalogue.h"
+
+#include "data/DataManager.h"
+#include "data/IniCatalogue.h"
+#include "net/SafeFileName.h"
+
+#include <QDebug>
+
+QString DeviceCatalogue::cataloguePath(DataManager* dm) {
+    return dm->fileDirectory + QStringLiteral("/OnlineDevice.ini");
+}
+
+void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm) { loadDeviceCatalogue(dm, cataloguePath(dm)); }
+
+void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) {
+    IniCatalogue ini(path);
+    dm->settingDirectPicture = ini.text(QStringLiteral("SettingFile/Direct"));
+    dm->settingIndirectPicture = ini.text(QStringLiteral("SettingFile/indirect"));
+
+    const int directCount = ini.count(QStringLiteral("Direct/num"), QString());
+    for (int i = 1; i <= directCount; ++i) {
+        const QString g = QStringLiteral("Direct%1").arg(i);
+        DirectDeviceEntry e;
+        e.name = ini.text(g + QStringLiteral("/name"));
+        e.photo = ini.text(g + QStringLiteral("/photo"));
+        const int releases = ini.count(g + QStringLiteral("/num"), g);
+        for (int j = 1; j <= releases; ++j) {
+            e.tips << ini.text(QStringLiteral("%1/tips%2").arg(g).arg(j));
+            e.down << ini.text(QStringLiteral("%1/down%2").arg(g).arg(j));
+            e.help << ini.text(QStringLiteral("%1/help%2").arg(g).arg(j));
+            e.bin << ini.text(QStringLiteral("%1/bin%2").arg(g).arg(j));
+            e.falsh << ini.text(QStringLiteral("%1/falsh%2").arg(g).arg(j));
+        }
+        dm->directDevices.append(e);
+    }
+
+    const int indirectCount = ini.count(QStringLiteral("indirect/num"), QString());
+    for (int i = 1; i <= indirectCount; ++i) {
+        const QString g = QStringLiteral("indirect%1").arg(i);
+        IndirectDeviceEntry e;
+        e.name = ini.text(g + QStringLiteral("/name"));
+        const int releases = ini.count(g + QStringLiteral("/num"), g);
+        for (int j = 1; j <= releases; ++j) {
+            e.ver << ini.text(QStringLiteral("%1/ver%2").arg(g).arg(j));
+            e.bin << ini.text(QStringLiteral("%1/bin%2").arg(g).arg(j));
+            e.down << ini.text(QStringLiteral("%1/down%2").arg(g).arg(j));
+            e.help << ini.text(QStringLiteral("%1/help%2").arg(g).arg(j));
+            e.tips << ini.text(QStringLiteral("%1/tips%2").arg(g).arg(j));
+        }
+        dm->indirectDevices.append(e);
+    }
+}
+
+DownloadItemList DeviceCatalogue::devicePictureDownloads(DataManager* dm) {
+    return devicePictureDownloads(dm, cataloguePath(dm));
+}
+
+DownloadItemList DeviceCatalogue::devicePictureDownloads(DataManager* dm, const QString& path) {
+    IniCatalogue ini(path);
+    QStringList values{ini.text(QStringLiteral("SettingFile/Direct")), ini.text(QStringLiteral("SettingFile/indirect"))};
+    const int directCount = ini.count(QStringLiteral("Direct/num"), QString());
+    for (int i = 1; i <= directCount; ++i)
+        values << ini.text(QStringLiteral("Direct%1/photo").arg(i));
+    DownloadItemList items;
+    for (const QString& v : values) {
+        if (!v.startsWith(QLatin1String("http")))
+            continue;
+        const QString name = SafeFileName::lastSegment(v);
+        if (!SafeFileName::isSafe(name)) {
+            qWarning().noquote() << "refused picture file name:" << v;
+            continue;
+        }
+        items.append(DownloadItem{QString(), QString(), v, dm->systemDirectory + name});
+    }
+    return items;
+}
+
+QString DeviceCatalogue::releaseDisplayName(const QString& image) {
+    QString name = image.mid(image.lastIndexOf(QLatin1Char('/')) + 1);
+    name.remove(QStringLiteral(".bin"));
+    return name;
+}
+
+void DeviceCatalogue::takeCurrentTransmitter(DataManager* dm, const QString& deviceName) {
+    for (const DirectDeviceEntry& e : dm->directDevices) {
+        if (e.name != deviceName)
+            continue;
+        dm->currentTransmitterDown = e.down;
+        dm->currentTransmitterHelp = e.help;
+        dm->currentTransmitterImages = e.bin;
+        dm->currentTransmitterFlashImages = e.falsh;
+    }
+}
+
+bool DeviceCatalogue::selectTransmitterRelease(DataManager* dm, const QString& itemText) {
+    QString row = itemText;
+    row.remove(QStringLiteral("/n"));
+    bool matched = false;
+    for (const DirectDeviceEntry& e : dm->directDevices) {
+        if (e.name != dm->currentDeviceName)
+            continue;
+        for (int j = 0; j < e.bin.size(); ++j) {
+            if (!e.bin.at(j).contains(row))
+                continue;
+            QStringList files;
+            if (!e.bin.at(j).isEmpty())
+                files << e.bin.at(j);
+            if (!e.falsh.value(j).isEmpty())
+                files << e.falsh.value(j);
+            dm->transmitterImageFiles = files;
+            dm->presentedDown = e.down.value(j);
+            dm->presentedHelp = e.help.value(j);
+            dm->presentedTips = e.tips.value(j);
+            matched = true;
+        }
+    }
+    return matched;
+}
+
+bool DeviceCatalogue::selectReceiverRelease(DataManager* dm, const QString& deviceName, const QString& itemText) {
+    QString parent = deviceName;
+    parent.remove(QStringLiteral("/n"));
+    QString row = itemText;
+    row.remove(QStringLiteral("/n"));
+    bool matched = false;
+    for (const IndirectDeviceEntry& e : dm->indirectDevices) {
+        if (e.name != parent)
+            continue;
+        for (int j = 0; j < e.bin.size(); ++j) {
+            if (!e.bin.at(j).contains(row))
+                continue;
+            dm->receiverImageFiles = QStringList{e.bin.at(j)};
+            dm->selectedReceiverName = e.name;
+            dm->selectedReceiverImage = e.bin.at(j);
+            dm->selectedReceiverVersion = e.ver.value(j);
+            dm->presentedDown = e.down.value(j);
+            dm->presentedHelp = e.help.value(j);
+            dm->presentedTips = e.tips.value(j);
+            matched = true;
+        }
+    }
+    return matched;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+// Reports the removal of USB devices with the removed interface's path in
+// the form "...#VID_284E&PID_8E00&MI_00#...", the form the home page parses.
+// Linux: a udev monitor on USB interfaces. Windows: device-interface
+// notifications registered on a window, fed through handleNativeEvent.
+class DeviceRemovalMonitor : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceRemovalMonitor(QObject* parent = nullptr);
+    ~DeviceRemovalMonitor() override;
+
+    // Starts listening; false (logged) when the system refuses.
+    bool start(quintptr windowHandle = 0);
+    bool isActive() const { return m_active; }
+
+    // Builds the path from the ids: used by the Linux side and by simulations.
+    static QString interfacePath(unsigned vendorId, unsigned productId, int interfaceNumber);
+    // Linux udev properties of a removed usb_interface: PRODUCT "284e/8e00/100" and
+    // a DEVPATH ending in ":1.0"; empty when they do not describe an interface.
+    static QString pathFromUdev(const QString& product, const QString& devpath);
+
+#ifdef _WIN32
+    // Feeds a native window message; emits deviceRemoved for DBT_DEVICEREMOVECOMPLETE.
+    bool handleNativeEvent(void* message);
+#endif
+
+signals:
+    void deviceRemoved(const QString& path);
+
+private:
+    void readUdev();
+    bool m_active = false;
+    void* m_udev = nullptr;
+    void* m_monitor = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
+    void* m_notifyUsb = nullptr;
+    void* m_notifyDisk = nullptr;
+};
