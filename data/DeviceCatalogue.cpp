@@ -17,13 +17,13 @@ void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) 
     dm->settingDirectPicture = ini.text(QStringLiteral("SettingFile/Direct"));
     dm->settingIndirectPicture = ini.text(QStringLiteral("SettingFile/indirect"));
 
-    const int directCount = ini.count(QStringLiteral("Direct/num"), QString());
+    const int directCount = ini.count(QStringLiteral("Direct/num"));
     for (int i = 1; i <= directCount; ++i) {
         const QString g = QStringLiteral("Direct%1").arg(i);
         DirectDeviceEntry e;
         e.name = ini.text(g + QStringLiteral("/name"));
         e.photo = ini.text(g + QStringLiteral("/photo"));
-        const int releases = ini.count(g + QStringLiteral("/num"), g);
+        const int releases = ini.count(g + QStringLiteral("/num"));
         for (int j = 1; j <= releases; ++j) {
             e.tips << ini.text(QStringLiteral("%1/tips%2").arg(g).arg(j));
             e.down << ini.text(QStringLiteral("%1/down%2").arg(g).arg(j));
@@ -34,12 +34,12 @@ void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) 
         dm->directDevices.append(e);
     }
 
-    const int indirectCount = ini.count(QStringLiteral("indirect/num"), QString());
+    const int indirectCount = ini.count(QStringLiteral("indirect/num"));
     for (int i = 1; i <= indirectCount; ++i) {
         const QString g = QStringLiteral("indirect%1").arg(i);
         IndirectDeviceEntry e;
         e.name = ini.text(g + QStringLiteral("/name"));
-        const int releases = ini.count(g + QStringLiteral("/num"), g);
+        const int releases = ini.count(g + QStringLiteral("/num"));
         for (int j = 1; j <= releases; ++j) {
             e.ver << ini.text(QStringLiteral("%1/ver%2").arg(g).arg(j));
             e.bin << ini.text(QStringLiteral("%1/bin%2").arg(g).arg(j));
@@ -58,7 +58,7 @@ DownloadItemList DeviceCatalogue::devicePictureDownloads(DataManager* dm) {
 DownloadItemList DeviceCatalogue::devicePictureDownloads(DataManager* dm, const QString& path) {
     IniCatalogue ini(path);
     QStringList values{ini.text(QStringLiteral("SettingFile/Direct")), ini.text(QStringLiteral("SettingFile/indirect"))};
-    const int directCount = ini.count(QStringLiteral("Direct/num"), QString());
+    const int directCount = ini.count(QStringLiteral("Direct/num"));
     for (int i = 1; i <= directCount; ++i)
         values << ini.text(QStringLiteral("Direct%1/photo").arg(i));
     DownloadItemList items;

@@ -1,27 +1,40 @@
 #pragma once
 
-#include <QSettings>
+#include <QHash>
 #include <QString>
 
 // Read access to a downloaded INI catalogue (GB2312) with the catalogue
 // conventions: absent keys read as empty text or 0, and a count key is never
 // trusted beyond what the file can hold.
+//
+// The file is parsed once into a hash: the settings class costs microseconds
+// per look-up, far too slow for catalogues of tens of thousands of keys. The
+// syntax is the settings library's INI syntax (groups, quoting, escapes,
+// comma lists, %XX key escapes); a comma list reads as its items joined by ",".
 class IniCatalogue {
 public:
     explicit IniCatalogue(const QString& path, const char* codec = "GB2312");
 
     bool exists() const { return m_exists; }
-    QString text(const QString& key) const;
+    QString text(const QString& key) const { return m_values.value(key); }
+    bool contains(const QString& key) const { return m_values.contains(key); }
     int integer(const QString& key) const;
     // A repeat count (`.../num`): negative gives 0, and a count far beyond the
-    // largest index used under `group` is cut down so that a hostile file can
+    // largest index used in the file is cut down so that a hostile file can
     // neither hang the reader nor exhaust memory.
-    int count(const QString& key, const QString& group) const;
+    int count(const QString& key) const;
+    int count(const QString& key, const QString& /*group*/) const { return count(key); }
+    int keyCount() const { return m_values.size(); }
 
     static constexpr int CountSlack = 1000;
 
+    // One value in INI syntax (after the "="), unescaped.
+    static QString unescapeValue(const QString& raw);
+    static QString unescapeKey(const QString& raw);
+
 private:
-    int largestIndex(const QString& group) const;
-    QSettings m_settings;
-    bool m_exists;
+    void parse(const QString& text);
+    QHash<QString, QString> m_values;
+    bool m_exists = false;
+    int m_largestIndex = 0;
 };

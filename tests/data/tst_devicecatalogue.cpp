@@ -1,8 +1,10 @@
 #include "data/DataManager.h"
 #include "data/DeviceCatalogue.h"
+#include "data/IniCatalogue.h"
 #include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,6 +92,35 @@ private slots:
         // ".../.." and an empty last segment are refused; "etc.png" is a plain name.
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.at(0).savePath, QStringLiteral("/data/System/etc.png"));
+    }
+
+    // The reader follows the settings library's INI syntax: compare with it.
+    void iniSyntaxMatchesTheSettingsLibrary_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("plain") << QByteArray("abc");
+        QTest::newRow("trailing blanks") << QByteArray("abc   ");
+        QTest::newRow("comma list") << QByteArray("a, b ,c");
+        QTest::newRow("quoted comma") << QByteArray("\"a, b\"");
+        QTest::newRow("quoted blanks kept") << QByteArray("\"  a  \"");
+        QTest::newRow("escapes") << QByteArray("a\\tb\\\\c\\\"d");
+        QTest::newRow("hex and octal") << QByteArray("\\x41\\101z");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("gb2312") << QByteArray("\xD6\xD0\xCE\xC4, \xB2\xE2\xCA\xD4");
+    }
+    void iniSyntaxMatchesTheSettingsLibrary() {
+        QFETCH(QByteArray, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[G]\r\nk=" + value + "\r\n");
+        f.close();
+        QSettings reference(path, QSettings::IniFormat);
+        reference.setIniCodec("GB2312");
+        const QVariant v = reference.value(QStringLiteral("G/k"));
+        const QString expected =
+            v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+        QCOMPARE(IniCatalogue(path).text(QStringLiteral("G/k")), expected);
     }
 
     void releaseDisplayName_data() {
