@@ -97,6 +97,18 @@ private slots:
         }
     }
 
+    void presentButInaccessibleNamesTheFix() {
+        // A hidraw node the user may not open is listed but cannot be opened.
+        const QString state = writeState(
+            R"({"usb":{"interfaces":[{"path":"/dev/korvex-test-no-such-hidraw","interface":0}]}})");
+        const Run r = cli({QStringLiteral("--simulate"), state, QStringLiteral("devices")});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("cannot be opened") && r.err.contains("uaccess") &&
+                     r.err.contains("70-korvex-transmitter.rules"),
+                 r.err.constData());
+        QVERIFY(!r.err.contains("no transmitter found"));
+    }
+
     void rawExchange() {
         const QString state = writeState(R"({"transmitter":{"hardwareVersion":"2.5","firmwareVersion":"3.1.4"}})");
         const Run r = cli({QStringLiteral("--simulate"), state, QStringLiteral("raw"), QStringLiteral("0x01"),
