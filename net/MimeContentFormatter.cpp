@@ -1,6 +1,8 @@
 #include "net/MimeContentFormatter.h"
 
-MimeContentFormatter::MimeContentFormatter(int maxLength) { setMaxLength(maxLength); }
+MimeContentFormatter::MimeContentFormatter(int maxLength) {
+    setMaxLength(maxLength);
+}
 
 void MimeContentFormatter::setMaxLength(int length) {
     // A soft break needs room for one escape plus "=" on the line.
@@ -57,29 +59,32 @@ void MimeContentFormatter::appendQuotedPrintableLine(QByteArray& out, const char
 
 QByteArray MimeContentFormatter::quotedPrintable(const QByteArray& data) {
     static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(data.size() + data.size() / 4);
     const int n = data.size();
+    const char* in = data.constData();
+    // At most three output bytes per input byte; written through a pointer
+    // because this runs once per byte of large bodies.
+    QByteArray out(n * 3, Qt::Uninitialized);
+    char* o = out.data();
     for (int i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data.at(i));
+        const unsigned char c = static_cast<unsigned char>(in[i]);
         if (c == '\r' || c == '\n') {
-            out.append("\r\n", 2);
-            if (c == '\r' && i + 1 < n && data.at(i + 1) == '\n')
+            *o++ = '\r';
+            *o++ = '\n';
+            if (c == '\r' && i + 1 < n && in[i + 1] == '\n')
                 ++i;
             continue;
         }
         bool literal = (c >= 33 && c <= 126 && c != '=');
-        if (c == ' ' || c == '\t') {
-            const bool atLineEnd = (i + 1 == n) || data.at(i + 1) == '\r' || data.at(i + 1) == '\n';
-            literal = !atLineEnd;
-        }
+        if (c == ' ' || c == '\t')
+            literal = !(i + 1 == n || in[i + 1] == '\r' || in[i + 1] == '\n');
         if (literal) {
-            out.append(static_cast<char>(c));
+            *o++ = static_cast<char>(c);
         } else {
-            out.append('=');
-            out.append(hex[c >> 4]);
-            out.append(hex[c & 0x0F]);
+            *o++ = '=';
+            *o++ = hex[c >> 4];
+            *o++ = hex[c & 0x0F];
         }
     }
+    out.truncate(static_cast<int>(o - out.constData()));
     return out;
 }

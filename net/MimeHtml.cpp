@@ -1,3 +1,5 @@
 #include "net/MimeHtml.h"
 
-MimeHtml::MimeHtml(const QString& html) : MimeText(html) { m_contentType = QStringLiteral("text/html"); }
+MimeHtml::MimeHtml(const QString& html) : MimeText(html) {
+    m_contentType = QStringLiteral("text/html");
+}

@@ -9,7 +9,9 @@ MimeMessage::MimeMessage(bool createAutoMimeContent) {
     }
 }
 
-MimeMessage::~MimeMessage() { delete m_autoContent; }
+MimeMessage::~MimeMessage() {
+    delete m_autoContent;
+}
 
 void MimeMessage::addRecipient(const EmailAddress& recipient, RecipientType type) {
     switch (type) {
@@ -36,7 +38,9 @@ const QList<EmailAddress>& MimeMessage::getRecipients(RecipientType type) const 
     }
 }
 
-void MimeMessage::setSubject(const QString& subject) { m_subject = EmailAddress::stripLineBreaks(subject); }
+void MimeMessage::setSubject(const QString& subject) {
+    m_subject = EmailAddress::stripLineBreaks(subject);
+}
 
 void MimeMessage::addPart(MimePart* part) {
     if (m_content && m_content == m_autoContent)
@@ -83,8 +87,9 @@ QByteArray MimeMessage::mailbox(const EmailAddress& address) const {
     const QString name = address.getName();
     if (!name.isEmpty()) {
         out += ' ';
-        const bool encoded = m_headerEncoding == MimePart::Base64 || m_headerEncoding == MimePart::QuotedPrintable;
-        static const QString specials = QStringLiteral("()<>[]:;@\\,.\"");
+        const bool encoded =
+            m_headerEncoding == MimePart::Base64 || m_headerEncoding == MimePart::QuotedPrintable;
+        static const QString specials = QStringLiteral("()<>[]:;@\\,\"");
         bool needsQuotes = false;
         for (const QChar c : name)
             if (specials.contains(c))
@@ -102,7 +107,9 @@ QByteArray MimeMessage::mailbox(const EmailAddress& address) const {
     return out;
 }
 
-QString MimeMessage::toString() const { return QString::fromUtf8(render()); }
+QString MimeMessage::toString() const {
+    return QString::fromUtf8(render());
+}
 
 QByteArray MimeMessage::render() const {
     QByteArray out;

@@ -4,8 +4,8 @@
 #include <QRandomGenerator>
 
 namespace {
-const char* const kTypeNames[] = {"multipart/mixed",  "multipart/digest", "multipart/alternative",
-                                  "multipart/related", "multipart/report", "multipart/signed",
+const char* const kTypeNames[] = {"multipart/mixed",    "multipart/digest", "multipart/alternative",
+                                  "multipart/related",  "multipart/report", "multipart/signed",
                                   "multipart/encrypted"};
 }
 
@@ -27,7 +27,9 @@ void MimeMultiPart::setMimeType(MultiPartType type) {
     m_contentType = QString::fromLatin1(kTypeNames[type]);
 }
 
-QByteArray MimeMultiPart::contentTypeParameters() const { return "; boundary=" + m_boundary.toLatin1(); }
+QByteArray MimeMultiPart::contentTypeParameters() const {
+    return "; boundary=" + m_boundary.toLatin1();
+}
 
 QByteArray MimeMultiPart::rawContent() const {
     const QByteArray boundary = m_boundary.toLatin1();

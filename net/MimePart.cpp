@@ -6,18 +6,30 @@ MimePart::MimePart() = default;
 
 MimePart::~MimePart() = default;
 
-void MimePart::setContent(const QByteArray& content) { m_content = content; }
+void MimePart::setContent(const QByteArray& content) {
+    m_content = content;
+}
 
 // Header parameters are single-line values: a line break would end the header.
-void MimePart::setContentId(const QString& id) { m_contentId = EmailAddress::stripLineBreaks(id); }
+void MimePart::setContentId(const QString& id) {
+    m_contentId = EmailAddress::stripLineBreaks(id);
+}
 
-void MimePart::setContentName(const QString& name) { m_contentName = EmailAddress::stripLineBreaks(name); }
+void MimePart::setContentName(const QString& name) {
+    m_contentName = EmailAddress::stripLineBreaks(name);
+}
 
-void MimePart::setContentType(const QString& type) { m_contentType = EmailAddress::stripLineBreaks(type); }
+void MimePart::setContentType(const QString& type) {
+    m_contentType = EmailAddress::stripLineBreaks(type);
+}
 
-void MimePart::setCharset(const QString& charset) { m_charset = EmailAddress::stripLineBreaks(charset); }
+void MimePart::setCharset(const QString& charset) {
+    m_charset = EmailAddress::stripLineBreaks(charset);
+}
 
-QString MimePart::toString() const { return QString::fromUtf8(render()); }
+QString MimePart::toString() const {
+    return QString::fromUtf8(render());
+}
 
 QByteArray MimePart::render() const {
     QByteArray out;
