@@ -1,0 +1,156 @@
+#include "model/InputThread.h"
+
+#include "data/DataManager.h"
+#include "device/USBManager.h"
+#include "model/ModelFile.h"
+#include "model/ModelLink.h"
+#include "platform/Clock.h"
+#include "platform/Deadline.h"
+
+#include <QDebug>
+
+namespace {
+constexpr qint64 StepMs = 500;
+constexpr int ChunkSize = 256;
+constexpr int SystemDataMinimumModels = 20;
+} // namespace
+
+void InputThread::run() {
+    USBManager* usb = USBManager::getInstance();
+    DataManager* dm = DataManager::instance();
+    const QString disconnected = tr("USB线已断开，请检查连接");
+
+    usb->closeDevice();
+    usb->openDevice();
+    usb->replyCmd = 0;
+
+    Deadline mode(StepMs);
+    while (!mode.expired()) {
+        if (usb->replyCmd == 0x6C) {
+            Clock::instance()->sleepMs(mode.remaining());
+            break;
+        }
+        ModelLink::send(0x6C, 0, 4);
+        usb->getCommand();
+    }
+
+    QByteArray header(4, '\0');
+    header.replace(0, qMin(4, dm->importModelLengthBytes.size()), dm->importModelLengthBytes.left(4));
+    Deadline headerStep(StepMs);
+    while (!headerStep.expired()) {
+        if (usb->replyCmd == 0x64)
+            break;
+        usb->replyCmd = 0;
+        ModelLink::sendData(header, 0x64, 1, dm->importLayoutA, dm->importProductId, dm->importLayoutB);
+        usb->getCommand();
+    }
+    if (headerStep.expired()) {
+        qDebug() << "未接收到遥控器返回数据，等待超时!" << usb->block.cmd;
+        emit sendError(tr("未接收到遥控器返回数据，等待超时!"));
+        return;
+    }
+
+    const QList<int> targets = dm->importTargets;
+    int count = 0;
+    for (int t : targets)
+        if (t >= 0)
+            ++count;
+
+    // Writes bytes into a region chunk by chunk; false when a chunk is not confirmed.
+    auto writeRegion = [&](quint32 region, const QByteArray& bytes, bool blocking) {
+        int offset = 0;
+        while (offset < bytes.size()) {
+            const int chunk = qMin(bytes.size() - offset, ChunkSize);
+            usb->replyCmd = 0;
+            Deadline window(StepMs);
+            bool confirmed = false;
+            while (!window.expired()) {
+                if (usb->replyCmd == 0x69 && usb->replyArg1 == 1 && usb->replyArg3 == quint32(offset)) {
+                    offset += chunk;
+                    usb->replyCmd = 0;
+                    confirmed = true;
+                    break;
+                }
+                if (usb->replyCmd == 0x69) {
+                    usb->replyCmd = 0;
+                    continue;
+                }
+                usb->replyCmd = 0;
+                ModelLink::sendData(bytes.mid(offset, chunk), 0x69, 1, region, quint32(offset), quint32(chunk));
+                if (blocking)
+                    usb->getCommandBlocking(int(qMax<qint64>(1, window.remaining())));
+                else
+                    usb->getCommandData();
+            }
+            if (!confirmed) {
+                qDebug() << "USB线已断开，请检查连接" << usb->block.cmd;
+                emit sendError(disconnected);
+                return false;
+            }
+        }
+        return true;
+    };
+
+    if (!dm->importSystemData.isEmpty() && count >= SystemDataMinimumModels && dm->importSameDevice) {
+        qDebug() << "写入系统配置文件数据!";
+        if (!writeRegion(1, dm->importSystemData, false))
+            return;
+    }
+
+    qDebug() << "写入模型!";
+    const QByteArray modelData = dm->importModelData;
+    const qint64 modelLength = dm->importModelLength;
+    const QStringList names = dm->importNames;
+    int done = 0;
+    for (int k = 0; k < targets.size(); ++k) {
+        const int t = targets.at(k);
+        if (t < 0)
+            continue;
+        qDebug() << "the model name:  orgin:" << names.value(k) << k;
+        // Only models that lie wholly inside the buffer are written.
+        const qint64 start = qint64(k) * modelLength;
+        if (modelLength < 0 || start + modelLength > modelData.size()) {
+            qDebug() << "USB线已断开，请检查连接" << "model outside the file" << k;
+            emit sendError(disconnected);
+            return;
+        }
+        if (!writeRegion(quint32(t) + 2, modelData.mid(int(start), int(modelLength)), true))
+            return;
+        ModelLink::sendData(ModelFile::nameField(ModelFile::nameBytes(names.value(k))), 0x6A, 1, quint32(t),
+                            ModelFile::NameSize);
+        usb->getCommand();
+        ++done;
+        emit sendProgress(int(float(done) / float(count) * 100.0f - 5.0f));
+    }
+
+    emit sendProgress(95);
+    usb->replyCmd = 0;
+    ModelLink::send(0x6B);
+    usb->getCommand();
+    Deadline store(StepMs);
+    bool stored = false;
+    while (!store.expired()) {
+        if (usb->replyCmd == 0x6B && usb->replyArg2 == 0) {
+            stored = true;
+            break;
+        }
+        if (usb->replyCmd == 0x6B && usb->replyArg2 == 1) {
+            usb->replyCmd = 0;
+            ModelLink::send(0x6B);
+            usb->getCommand();
+            continue;
+        }
+        // Waiting without sending; a late answer is still picked up.
+        usb->replyCmd = 0;
+        usb->getCommand();
+        if (!usb->isOpen)
+            Clock::instance()->sleepMs(ModelLink::DeadLinkPauseMs);
+    }
+    if (!stored) {
+        qDebug() << "导入失败!" << usb->block.cmd;
+        emit sendError(tr("导入失败!"));
+        return;
+    }
+    emit sendCusse(tr("导入成功"));
+    emit sendProgress(100);
+}
