@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "virtualtx/VirtualIdentity.h"
+#include "virtualtx/VirtualModelMemory.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -20,6 +21,7 @@ VirtualTransmitter::VirtualTransmitter() {
     m_identity = identity.get();
     m_modules.push_back(std::move(identity));
     // Further modules register here.
+    m_modules.push_back(std::make_unique<VirtualModelMemory>());
     resetState();
 }
 
