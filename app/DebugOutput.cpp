@@ -14,6 +14,8 @@ void DebugOutput::handler(QtMsgType type, const QMessageLogContext&, const QStri
 bool DebugOutput::installIfRequested(int argc) {
     if (argc != 3)
         return false;
+    // Created before the handler exists, so its own start-up cannot re-enter it.
+    DeployConfig::instance();
     qInstallMessageHandler(&DebugOutput::handler);
     return true;
 }

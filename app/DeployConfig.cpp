@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -117,6 +118,16 @@ QString DeployConfig::redact(const QString& text) const {
         for (auto it = m_overrides.constBegin(); it != m_overrides.constEnd(); ++it)
             if (isSecret(it.key()))
                 secrets << it.value();
+    }
+    // Secrets supplied through the environment (KORVEX_DB_PASSWORD, ...).
+    const QStringList env = QProcessEnvironment::systemEnvironment().toStringList();
+    for (const QString& entry : env) {
+        if (!entry.startsWith(QLatin1String("KORVEX_")))
+            continue;
+        const int eq = entry.indexOf(QLatin1Char('='));
+        const QString name = entry.left(eq).mid(7).toLower();
+        if (eq > 0 && isSecret(name))
+            secrets << entry.mid(eq + 1);
     }
     QString out = text;
     for (const QString& s : secrets)

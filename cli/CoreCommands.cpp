@@ -14,7 +14,8 @@
 namespace {
 bool parseWord(const QString& text, quint32* out) {
     bool ok = false;
-    const qulonglong v = text.toULongLong(&ok, 0); // decimal or 0x-prefixed hexadecimal
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const qulonglong v = hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
     if (!ok || v > 0xFFFFFFFFull)
         return false;
     *out = static_cast<quint32>(v);
@@ -29,6 +30,8 @@ int rawCommand(CliContext& ctx) {
     for (int i = 0; i < ctx.args.size(); ++i)
         if (!parseWord(ctx.args.at(i), &words[i]))
             return ctx.usageError(QStringLiteral("'%1' is not a 32-bit number").arg(ctx.args.at(i)));
+    if (words[0] == 0)
+        return ctx.usageError(QStringLiteral("command 0 does not exist"));
     const int open = CliDevice::open(ctx);
     if (open != CliContext::ExitOk)
         return open;
@@ -37,20 +40,28 @@ int rawCommand(CliContext& ctx) {
     usb->replyCmd = 0;
     Deadline deadline(500);
     bool answered = false;
+    bool linkLost = false;
     while (!deadline.expired()) {
         if (usb->replyCmd == words[0]) {
             answered = true;
             break;
         }
         usb->setCommand(words[0], words[1], words[2], words[3], words[4]);
-        if (usb->writeCommand() < 0)
+        if (usb->writeCommand() < 0) {
+            linkLost = true;
             break;
+        }
         usb->getCommandData();
         Clock::instance()->sleepMs(10);
     }
-    if (!answered && usb->replyCmd == words[0])
-        answered = true;
+    if (linkLost) {
+        CliDevice::close();
+        ctx.err() << "korvex-cli: writing to the transmitter failed (cable pulled?)\n";
+        ctx.err().flush();
+        return CliContext::ExitFailure;
+    }
     if (!answered) {
+        CliDevice::close();
         ctx.err() << "korvex-cli: no reply to command 0x" << QString::number(words[0], 16)
                   << " within 500 ms\n";
         ctx.err().flush();

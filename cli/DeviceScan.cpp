@@ -33,10 +33,13 @@ QList<DeviceScan::Found> DeviceScan::scan() {
     hid->init();
     for (const Candidate& c : candidates()) {
         bool okV = false, okP = false;
-        const unsigned short v = static_cast<unsigned short>(c.vid.toUInt(&okV, 16));
-        const unsigned short p = static_cast<unsigned short>(c.pid.toUInt(&okP, 16));
-        if (!okV || !okP)
+        const uint vv = c.vid.toUInt(&okV, 16);
+        const uint pp = c.pid.toUInt(&okP, 16);
+        // 0 would match every product of the vendor.
+        if (!okV || !okP || vv == 0 || pp == 0 || vv > 0xFFFF || pp > 0xFFFF)
             continue;
+        const unsigned short v = static_cast<unsigned short>(vv);
+        const unsigned short p = static_cast<unsigned short>(pp);
         const QList<HidDeviceInfo> list = hid->enumerate(v, p);
         if (list.isEmpty())
             continue;

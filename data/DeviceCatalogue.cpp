@@ -6,6 +6,15 @@
 
 #include <QDebug>
 
+namespace {
+// Without a match the page shows no release texts; the chosen images stay.
+void clearPresented(DataManager* dm) {
+    dm->presentedDown.clear();
+    dm->presentedHelp.clear();
+    dm->presentedTips.clear();
+}
+} // namespace
+
 QString DeviceCatalogue::cataloguePath(DataManager* dm) {
     return dm->fileDirectory + QStringLiteral("/OnlineDevice.ini");
 }
@@ -82,6 +91,11 @@ QString DeviceCatalogue::releaseDisplayName(const QString& image) {
 }
 
 void DeviceCatalogue::takeCurrentTransmitter(DataManager* dm, const QString& deviceName) {
+    // A model without a catalogue entry must not keep the previous model's releases.
+    dm->currentTransmitterDown.clear();
+    dm->currentTransmitterHelp.clear();
+    dm->currentTransmitterImages.clear();
+    dm->currentTransmitterFlashImages.clear();
     for (const DirectDeviceEntry& e : dm->directDevices) {
         if (e.name != deviceName)
             continue;
@@ -96,6 +110,7 @@ bool DeviceCatalogue::selectTransmitterRelease(DataManager* dm, const QString& i
     QString row = itemText;
     row.remove(QStringLiteral("/n"));
     bool matched = false;
+    clearPresented(dm);
     for (const DirectDeviceEntry& e : dm->directDevices) {
         if (e.name != dm->currentDeviceName)
             continue;
@@ -123,6 +138,7 @@ bool DeviceCatalogue::selectReceiverRelease(DataManager* dm, const QString& devi
     QString row = itemText;
     row.remove(QStringLiteral("/n"));
     bool matched = false;
+    clearPresented(dm);
     for (const IndirectDeviceEntry& e : dm->indirectDevices) {
         if (e.name != parent)
             continue;

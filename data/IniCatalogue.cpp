@@ -176,41 +176,82 @@ int trailingNumber(const QString& name) {
 }
 } // namespace
 
+namespace {
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// Cuts a line at a ";" that is outside quotes and not escaped.
+int commentStart(const QString& line) {
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(';') && !quoted)
+            return i;
+    }
+    return line.size();
+}
+
+// Whether the line ends in a backslash that escapes the line break.
+bool continues(const QString& line) {
+    int n = 0;
+    for (int i = line.size() - 1; i >= 0 && line.at(i) == QLatin1Char('\\'); --i)
+        ++n;
+    return n % 2 == 1;
+}
+} // namespace
+
 void IniCatalogue::parse(const QString& text) {
     QString group;
-    int groupIndex = 0;
     const QChar* data = text.constData();
     const int size = text.size();
     int pos = 0;
-    while (pos < size) {
+    auto nextPhysicalLine = [&]() {
         int end = pos;
         while (end < size && data[end] != QLatin1Char('\n') && data[end] != QLatin1Char('\r'))
             ++end;
-        int b = pos, e = end;
-        pos = end + 1;
-        while (b < e && data[b].isSpace())
+        QString line(data + pos, end - pos);
+        pos = end;
+        if (pos < size && data[pos] == QLatin1Char('\r'))
+            ++pos;
+        if (pos < size && data[pos] == QLatin1Char('\n'))
+            ++pos;
+        return line;
+    };
+    while (pos < size) {
+        QString line = nextPhysicalLine();
+        // An escaped line break joins the next line to this one.
+        while (continues(line) && pos < size) {
+            line.chop(1);
+            line += nextPhysicalLine();
+        }
+        line.truncate(commentStart(line));
+        int b = 0, e = line.size();
+        while (b < e && isBlank(line.at(b)))
             ++b;
-        while (e > b && data[e - 1].isSpace())
+        while (e > b && isBlank(line.at(e - 1)))
             --e;
-        if (b == e || data[b] == QLatin1Char(';') || data[b] == QLatin1Char('#'))
+        if (b == e)
             continue;
-        if (data[b] == QLatin1Char('[')) {
+        const QChar* d = line.constData();
+        if (d[b] == QLatin1Char('[')) {
             int close = b + 1;
-            while (close < e && data[close] != QLatin1Char(']'))
+            while (close < e && d[close] != QLatin1Char(']'))
                 ++close;
-            group = unescapeKey(QString(data + b + 1, close - b - 1).trimmed());
+            group = unescapeKey(QString(d + b + 1, close - b - 1).trimmed());
             if (group.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
                 group.clear();
-            groupIndex = trailingNumber(group);
-            m_largestIndex = qMax(m_largestIndex, groupIndex);
+            m_largestIndex = qMax(m_largestIndex, trailingNumber(group));
             continue;
         }
         int eq = b;
-        while (eq < e && data[eq] != QLatin1Char('='))
+        while (eq < e && d[eq] != QLatin1Char('='))
             ++eq;
         if (eq == b || eq == e)
             continue;
-        QString key = QString(data + b, eq - b).trimmed();
+        QString key = QString(d + b, eq - b).trimmed();
         if (key.contains(QLatin1Char('%')) || key.contains(QLatin1Char('\\')))
             key = unescapeKey(key);
         if (key.isEmpty())
@@ -218,6 +259,6 @@ void IniCatalogue::parse(const QString& text) {
         // Track the largest trailing index of any key or group: it bounds every count.
         m_largestIndex = qMax(m_largestIndex, trailingNumber(key));
         const QString full = group.isEmpty() ? key : group + QLatin1Char('/') + key;
-        m_values.insert(full, unescapeValue(QString(data + eq + 1, e - eq - 1)));
+        m_values.insert(full, unescapeValue(QString(d + eq + 1, e - eq - 1)));
     }
 }

@@ -85,7 +85,8 @@ int ProductIdLists::attachedTransmitterRow(const DataManager* dm) {
     for (int i = 0; i < dm->transmitterIdList.size(); ++i) {
         bool ok = false;
         const uint pid = transmitterPidText(dm->transmitterIdList.at(i)).toUInt(&ok, 16);
-        if (!ok || pid > 0xFFFF)
+        // 0 would match every product of the vendor.
+        if (!ok || pid == 0 || pid > 0xFFFF)
             continue;
         if (!hid->enumerate(0x284E, static_cast<unsigned short>(pid)).isEmpty())
             return i;

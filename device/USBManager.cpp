@@ -36,6 +36,12 @@ void USBManager::openDevice(const QString& v, const QString& p) {
 
 void USBManager::openDevice() {
     HidTransport* hid = HidTransport::instance();
+    if (device) {
+        // Opening over an open handle would leak it and hold the device twice.
+        hid->close(device);
+        device = nullptr;
+        isOpen = false;
+    }
     hid->init();
     bool okV = false, okP = false;
     const unsigned short v = static_cast<unsigned short>(vid.toUInt(&okV, 16));
@@ -125,21 +131,28 @@ void USBManager::getCommandBlocking(int timeoutMs) {
     Deadline deadline(timeoutMs > 0 ? timeoutMs : 0);
     do {
         const qint64 slice = qMin<qint64>(ReceiveTimeoutMs, qMax<qint64>(deadline.remaining(), 1));
-        receive(static_cast<int>(slice), false);
-        if (replyCmd != 0)
+        if (receive(static_cast<int>(slice), false) < 0 || replyCmd != 0)
             return;
     } while (!deadline.expired() && device && isOpen);
 }
 
-void USBManager::receive(int timeoutMs, bool withData) {
-    if (!device || !isOpen)
-        return;
+int USBManager::receive(int timeoutMs, bool withData) {
+    if (!device || !isOpen) {
+        // Nothing to read; the pause keeps a caller's poll loop from spinning.
+        Clock::instance()->sleepMs(1);
+        return -1;
+    }
     unsigned char buffer[ReportSize];
     std::memset(buffer, 0, sizeof buffer);
     replyCmd = 0;
     const int n = HidTransport::instance()->read(device, buffer, sizeof buffer, timeoutMs);
-    if (n <= 0)
-        return;
+    if (n < 0) {
+        // A vanished device fails at once; wait out the read time as a quiet one would.
+        Clock::instance()->sleepMs(timeoutMs);
+        return n;
+    }
+    if (n == 0)
+        return 0;
     const quint32 echo = qFromLittleEndian<quint32>(buffer);
     replyCmd = qFromLittleEndian<quint32>(buffer + 4);
     replyArg1 = qFromLittleEndian<quint32>(buffer + 8);
@@ -149,4 +162,5 @@ void USBManager::receive(int timeoutMs, bool withData) {
     if (withData)
         std::memcpy(replyData.data(), buffer + 24, DataSize);
     qDebug() << "get command : " << echo << replyCmd << replyArg1 << replyArg2 << replyArg3 << replyArg4 << n;
+    return n;
 }

@@ -70,5 +70,5 @@ public:
 private:
     USBManager();
     int send(const CommandBlock& command, const unsigned char* data);
-    void receive(int timeoutMs, bool withData);
+    int receive(int timeoutMs, bool withData);
 };

@@ -42,6 +42,31 @@ QByteArray bytes4(const QJsonValue& v, const QByteArray& fallback, bool* ok) {
     return out;
 }
 
+// A whole number 0..0xFFFFFFFF, or false.
+bool word(const QJsonValue& v, qint64* out) {
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!(d >= 0 && d <= 4294967295.0) || d != static_cast<double>(static_cast<qint64>(d)))
+        return false;
+    *out = static_cast<qint64>(d);
+    return true;
+}
+
+// Reads an optional 32-bit member; null means "all 0xFF" where allowed.
+bool optionalWord(const QJsonObject& o, const QString& name, qint64* out, bool nullAllowed, bool* ok) {
+    if (!o.contains(name))
+        return true;
+    const QJsonValue v = o.value(name);
+    if (nullAllowed && v.isNull()) {
+        *out = -1;
+        return true;
+    }
+    if (!word(v, out))
+        *ok = false;
+    return *ok;
+}
+
 QJsonArray toArray4(const QByteArray& b) {
     QJsonArray a;
     for (int i = 0; i < 4; ++i)
@@ -170,24 +195,22 @@ bool VirtualIdentity::load(const QJsonObject& root, QString* error) {
         txUid = t.value(QStringLiteral("uid")).toString().toUtf8().left(96);
 
     const QJsonObject rf = root.value(QStringLiteral("rfModule")).toObject();
-    rfProductId = static_cast<quint32>(rf.value(QStringLiteral("productId")).toDouble(rfProductId));
+    qint64 w = rfProductId;
+    optionalWord(rf, QStringLiteral("productId"), &w, false, &ok);
+    rfProductId = static_cast<quint32>(w);
     rfFirmware = bytes4(rf.value(QStringLiteral("firmwareBytes")), rfFirmware, &ok);
     rfLibrary = bytes4(rf.value(QStringLiteral("libraryBytes")), rfLibrary, &ok);
     rfHardware = bytes4(rf.value(QStringLiteral("hardwareBytes")), rfHardware, &ok);
-    if (rf.contains(QStringLiteral("radioId")))
-        rfRadioId = rf.value(QStringLiteral("radioId")).isNull()
-                        ? -1
-                        : static_cast<qint64>(rf.value(QStringLiteral("radioId")).toDouble());
+    optionalWord(rf, QStringLiteral("radioId"), &rfRadioId, true, &ok);
 
     const QJsonObject rx = root.value(QStringLiteral("receiver")).toObject();
     receiverPresent = rx.value(QStringLiteral("present")).toBool(receiverPresent);
-    rxProductId = static_cast<quint32>(rx.value(QStringLiteral("productId")).toDouble(rxProductId));
+    w = rxProductId;
+    optionalWord(rx, QStringLiteral("productId"), &w, false, &ok);
+    rxProductId = static_cast<quint32>(w);
     rxFirmwareVersion = rx.value(QStringLiteral("firmwareVersion")).toString(rxFirmwareVersion);
     rxHardwareVersion = rx.value(QStringLiteral("hardwareVersion")).toString(rxHardwareVersion);
-    if (rx.contains(QStringLiteral("radioId")))
-        rxRadioId = rx.value(QStringLiteral("radioId")).isNull()
-                        ? -1
-                        : static_cast<qint64>(rx.value(QStringLiteral("radioId")).toDouble());
+    optionalWord(rx, QStringLiteral("radioId"), &rxRadioId, true, &ok);
 
     const QJsonObject link = root.value(QStringLiteral("link")).toObject();
     refuseReceiverAccess = link.value(QStringLiteral("refuseReceiverAccess")).toBool(false);
@@ -205,7 +228,8 @@ bool VirtualIdentity::load(const QJsonObject& root, QString* error) {
         rawReplies.insert(cmd, d);
     }
     if (!ok && error)
-        *error = QStringLiteral("state file: a byte list needs four values 0..255, a rawReplies key a command code");
+        *error = QStringLiteral("state file: a byte list needs four values 0..255, an id a whole number "
+                                "0..4294967295 (radio ids may be null), a rawReplies key a command code");
     return ok;
 }
 

@@ -130,6 +130,11 @@ private slots:
         const QJsonObject mo = QJsonDocument::fromJson(m.out).object();
         QCOMPARE(mo.value(QStringLiteral("replyArg2")).toInt(), 0xFF);
         QCOMPARE(mo.value(QStringLiteral("replyArg3")).toInt(), 1);
+        // Leading zeros are decimal, not octal: 0108 is command 108.
+        const Run d = cli({QStringLiteral("--simulate"), refusing, QStringLiteral("raw"), QStringLiteral("0108"),
+                           QStringLiteral("0"), QStringLiteral("010"), QStringLiteral("--json")});
+        QCOMPARE(d.code, 0);
+        QCOMPARE(QJsonDocument::fromJson(d.out).object().value(QStringLiteral("replyArg2")).toInt(), 10);
     }
 
     void silentTransmitterTimesOut() {
@@ -149,6 +154,8 @@ private slots:
                                             << QByteArray("cannot open state file");
         QTest::newRow("raw word too large") << QStringList{"raw", "0x100000000"} << QByteArray("not a 32-bit number");
         QTest::newRow("raw too many args") << QStringList{"raw", "1", "2", "3", "4", "5", "6"} << QByteArray("at most four");
+        QTest::newRow("raw command 0") << QStringList{"raw", "0"} << QByteArray("command 0");
+        QTest::newRow("raw octal-looking") << QStringList{"raw", "08x"} << QByteArray("not a 32-bit number");
     }
     void badInput() {
         QFETCH(QStringList, args);

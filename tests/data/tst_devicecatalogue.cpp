@@ -106,6 +106,12 @@ private slots:
         QTest::newRow("hex and octal") << QByteArray("\\x41\\101z");
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("gb2312") << QByteArray("\xD6\xD0\xCE\xC4, \xB2\xE2\xCA\xD4");
+        QTest::newRow("comment") << QByteArray("abc ; comment");
+        QTest::newRow("quoted semicolon") << QByteArray("\"a;b\" ; c");
+        QTest::newRow("url with semicolon") << QByteArray("http://x/a;b.png");
+        QTest::newRow("continued line") << QByteArray("x\\\r\ny");
+        QTest::newRow("escaped backslash at end") << QByteArray("a\\\\");
+        QTest::newRow("full-width space kept") << QByteArray("v\xA1\xA1");
     }
     void iniSyntaxMatchesTheSettingsLibrary() {
         QFETCH(QByteArray, value);
@@ -146,9 +152,11 @@ private slots:
         QVERIFY(DeviceCatalogue::selectTransmitterRelease(dm, QStringLiteral("KX8_v2/n")));
         QCOMPARE(dm->transmitterImageFiles, (QStringList{QStringLiteral("http://127.0.0.1:1/fw/KX8_v2.bin"),
                                                           QStringLiteral("http://127.0.0.1:1/fw/KX8_v2_ext.bin")}));
-        // Nothing matches: the previous choice stays.
+        // Nothing matches: the previous choice stays, but no release texts are shown.
+        dm->presentedTips = QStringLiteral("old");
         QVERIFY(!DeviceCatalogue::selectTransmitterRelease(dm, QStringLiteral("nope")));
         QCOMPARE(dm->transmitterImageFiles.size(), 2);
+        QVERIFY(dm->presentedTips.isEmpty() && dm->presentedDown.isEmpty() && dm->presentedHelp.isEmpty());
         // Another device's releases are never chosen.
         dm->currentDeviceName = QStringLiteral("KX-12");
         QVERIFY(!DeviceCatalogue::selectTransmitterRelease(dm, QStringLiteral("KX8_v1")));
@@ -178,6 +186,10 @@ private slots:
         dm->directDevices.append(dup);
         DeviceCatalogue::takeCurrentTransmitter(dm, QStringLiteral("KX-8"));
         QCOMPARE(dm->currentTransmitterImages, QStringList{QStringLiteral("late.bin")});
+        // A model missing from the catalogue offers no firmware, not the previous model's.
+        DeviceCatalogue::takeCurrentTransmitter(dm, QStringLiteral("not in the catalogue"));
+        QVERIFY(dm->currentTransmitterImages.isEmpty());
+        QVERIFY(dm->currentTransmitterFlashImages.isEmpty() && dm->currentTransmitterDown.isEmpty());
     }
 };
 

@@ -96,6 +96,11 @@ private slots:
         vt.setUsbIds(0x284E, 0x8E0A);
         QCOMPARE(dm->transmitterIdList.at(ProductIdLists::attachedTransmitterRow(dm)).at(0),
                  QStringLiteral("遥控器十号"));
+        // A row with product id 0 must not claim every product of the vendor.
+        dm->transmitterIdList.prepend(QStringList{QStringLiteral("zero"), QStringLiteral("0000"), {}, {}, {}, {}, {}});
+        dm->transmitterIdList.prepend(QStringList{QStringLiteral("wide"), QStringLiteral("18E0A"), {}, {}, {}, {}, {}});
+        QCOMPARE(dm->transmitterIdList.at(ProductIdLists::attachedTransmitterRow(dm)).at(0),
+                 QStringLiteral("遥控器十号"));
         vt.unplug();
         QCOMPARE(ProductIdLists::attachedTransmitterRow(dm), -1);
         HidTransport::setInstance(nullptr);

@@ -121,6 +121,23 @@ private slots:
         vt.setRemovalListener(nullptr);
     }
 
+    void blockingReceiveEndsWhenTheDeviceVanishes() {
+        usb->setCommand(0x6D);
+        usb->writeCommand();
+        vt.unplug();
+        usb->replyCmd = 0;
+        const qint64 before = clock.nowMs();
+        usb->getCommandBlocking(5000);
+        QCOMPARE(usb->replyCmd, 0u);
+        QVERIFY(clock.nowMs() - before <= 5000);
+        // A closed link neither blocks nor spins a caller's loop in simulated time.
+        usb->isOpen = false;
+        const qint64 t = clock.nowMs();
+        usb->getCommand();
+        QVERIFY(clock.nowMs() > t);
+        vt.plugIn();
+    }
+
     void stateFileRoundTrip() {
         QTemporaryDir dir;
         vt.identity()->txFirmwareVersion = QStringLiteral("9.8.7");
@@ -148,6 +165,9 @@ private slots:
         QTest::newRow("bad product id") << QByteArray(R"({"usb":{"productId":"XYZ"}})");
         QTest::newRow("interface without path") << QByteArray(R"({"usb":{"interfaces":[{"interface":0}]}})");
         QTest::newRow("byte out of range") << QByteArray(R"({"rfModule":{"firmwareBytes":[1,2,3,300]}})");
+        QTest::newRow("negative product id") << QByteArray(R"({"receiver":{"productId":-1}})");
+        QTest::newRow("radio id too large") << QByteArray(R"({"rfModule":{"radioId":4294967296}})");
+        QTest::newRow("fractional id") << QByteArray(R"({"receiver":{"radioId":1.5}})");
     }
     void badStateFiles() {
         QFETCH(QByteArray, json);
