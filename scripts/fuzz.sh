@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the model-file fuzzer with clang (libFuzzer, ASan, UBSan) and runs it
+# for a bounded time, starting from the seed corpus.
+#   usage: scripts/fuzz.sh [SECONDS]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_TO_RUN="${1:-60}"
+
+bash scripts/install-deps.sh
+
+BUILD="${KORVEX_FUZZ_BUILD_DIR:-build/fuzz}"
+cmake -S . -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DKORVEX_FUZZ=ON -DKORVEX_BUILD_GUI=OFF \
+  -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCHMARKS=OFF
+cmake --build "$BUILD" -j"$(nproc)" --target fuzz_modelfile
+mkdir -p "$BUILD/corpus"
+"$BUILD/fuzz/fuzz_modelfile" -max_total_time="$SECONDS_TO_RUN" -rss_limit_mb=2048 \
+  "$BUILD/corpus" fuzz/corpus/ModelFile
