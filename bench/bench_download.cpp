@@ -1,0 +1,173 @@
+// Segmented download throughput and memory: a file fetched in four ranged
+// parts from the loopback reference server, against the curl tool fetching
+// the same file in the same run. Peak memory is measured in a fresh child
+// process per file size, so it shows whether the download streams to disk.
+//
+//   bench_download [--size-mib N] [--rounds N]
+#include "net/DownloadControl.h"
+#include "refserver/RefServerProcess.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+qint64 peakRssKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+bool makeFile(const QString& path, qint64 bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    for (qint64 done = 0; done < bytes; done += block.size()) {
+        gen.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        if (f.write(block.constData(), qMin<qint64>(block.size(), bytes - done)) < 0)
+            return false;
+    }
+    return true;
+}
+
+// One segmented download; seconds, or -1 on failure.
+double downloadOnce(const QString& url, const QString& dir) {
+    DownloadControl control;
+    QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
+    QSignalSpy failed(&control, &DownloadControl::FileDownloadFailed);
+    QElapsedTimer t;
+    t.start();
+    if (!control.StartFileDownload(url, 4, dir))
+        return -1;
+    while (done.isEmpty() && failed.isEmpty())
+        if (!done.wait(60000))
+            break;
+    return done.isEmpty() ? -1 : t.nsecsElapsed() / 1e9;
+}
+
+double curlOnce(const QString& url, const QString& out) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), out, url});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e9;
+}
+
+bool sameContent(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return false;
+    return true;
+}
+
+// Child: downloads the file once and prints its own peak memory.
+int child(const QString& url, const QString& dir) {
+    const double s = downloadOnce(url, dir);
+    std::printf("%.6f %lld\n", s, static_cast<long long>(peakRssKiB()));
+    return s < 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    QCommandLineOption sizeOpt(QStringLiteral("size-mib"), QStringLiteral("File size in MiB."), QStringLiteral("N"),
+                               QStringLiteral("64"));
+    QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Timed rounds."), QStringLiteral("N"),
+                                 QStringLiteral("5"));
+    QCommandLineOption childOpt(QStringLiteral("child"), QStringLiteral("internal"), QStringLiteral("URL"));
+    QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("internal"), QStringLiteral("DIR"));
+    parser.addOptions({sizeOpt, roundsOpt, childOpt, dirOpt});
+    parser.process(app);
+    if (parser.isSet(childOpt))
+        return child(parser.value(childOpt), parser.value(dirOpt));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
+        std::fprintf(stderr, "bench_download: the curl tool is needed for the comparison\n");
+        return 2;
+    }
+    const qint64 mib = parser.value(sizeOpt).toLongLong();
+    const int rounds = qMax(1, parser.value(roundsOpt).toInt());
+
+    QTemporaryDir dataSet, out;
+    QDir().mkpath(dataSet.path() + QStringLiteral("/files"));
+    const QList<qint64> sizes{16, mib};
+    for (qint64 s : sizes)
+        if (!makeFile(dataSet.path() + QStringLiteral("/files/f%1.bin").arg(s), s << 20))
+            return 2;
+    RefServerProcess server;
+    if (!server.start(dataSet.path())) {
+        std::fprintf(stderr, "bench_download: %s\n", qPrintable(server.errorText()));
+        return 2;
+    }
+    const QString url = server.baseUrl() + QStringLiteral("files/f%1.bin").arg(mib);
+    const QString served = dataSet.path() + QStringLiteral("/files/f%1.bin").arg(mib);
+
+    // Alternate the two clients round by round so both see the same machine state.
+    QVector<double> ours, theirs;
+    for (int r = 0; r < rounds + 1; ++r) { // round 0 warms the page cache
+        QFile::remove(out.path() + QStringLiteral("/f%1.bin").arg(mib));
+        const double a = downloadOnce(url, out.path());
+        const double b = curlOnce(url, out.path() + QStringLiteral("/curl.bin"));
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "bench_download: a download failed\n");
+            return 1;
+        }
+        if (r == 0 && !sameContent(served, out.path() + QStringLiteral("/f%1.bin").arg(mib))) {
+            std::fprintf(stderr, "bench_download: the copy differs from the served file\n");
+            return 1;
+        }
+        if (r > 0) {
+            ours << a;
+            theirs << b;
+        }
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    const double mOurs = ours.at(ours.size() / 2), mCurl = theirs.at(theirs.size() / 2);
+    const double bytes = double(mib << 20);
+    std::printf("file %lld MiB, 4 ranged parts, %d rounds (median)\n", static_cast<long long>(mib), rounds);
+    std::printf("  DownloadControl : %8.1f MiB/s (%.3f s)\n", bytes / mOurs / (1 << 20), mOurs);
+    std::printf("  curl            : %8.1f MiB/s (%.3f s)\n", bytes / mCurl / (1 << 20), mCurl);
+    std::printf("  ratio           : %8.2f x (target >= 0.80)\n", mCurl / mOurs);
+
+    for (qint64 s : sizes) {
+        QProcess p;
+        const QString childDir = out.path() + QStringLiteral("/child%1").arg(s);
+        QDir().mkpath(childDir);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), server.baseUrl() + QStringLiteral("files/f%1.bin").arg(s),
+                 QStringLiteral("--dir"), childDir});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "bench_download: child for %lld MiB failed\n", static_cast<long long>(s));
+            return 1;
+        }
+        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+        std::printf("  peak memory, %4lld MiB file: %7.1f MiB (own process)\n", static_cast<long long>(s),
+                    f.value(1).toDouble() / 1024.0);
+    }
+    return 0;
+}

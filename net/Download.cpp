@@ -1,0 +1,94 @@
+#include "net/Download.h"
+
+#include <QDebug>
+#include <QFileDevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+Download::Download(int index, QObject* parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_index(index) {}
+
+Download::~Download() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void Download::StartDownload(const QString& url, QFileDevice* file, qint64 first, qint64 last, qint64 size) {
+    if (!file)
+        return;
+    m_file = file;
+    m_first = first;
+    m_last = last;
+    m_written = 0;
+    m_writeFailed = false;
+    m_succeeded = false;
+    m_size = size;
+    // The last range may reach past the end of the file; the server clips it.
+    m_expected = size >= 0 ? qMin(last, size - 1) - first + 1 : -1;
+
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Range", QStringLiteral("Bytes=%1-%2").arg(first).arg(last).toLatin1());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(StallTimeoutMs);
+    m_reply = m_manager->get(request);
+    // Bounded buffer: the network waits for the disk instead of piling up in memory.
+    m_reply->setReadBufferSize(ReadBufferBytes);
+    connect(m_reply, &QNetworkReply::readyRead, this, &Download::HttpReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &Download::FinishedSlot);
+}
+
+void Download::abort() {
+    if (m_reply)
+        m_reply->abort();
+}
+
+void Download::HttpReadyRead() {
+    if (!m_reply || !m_file)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A server that ignores the range sends the whole file with 200; written
+    // at this part's offset it would corrupt the copy.
+    const bool wholeFile = m_first == 0 && (m_size < 0 || m_last >= m_size - 1);
+    if (status != 206 && !(status == 200 && wholeFile)) {
+        m_writeFailed = true;
+        m_reply->abort();
+        return;
+    }
+    const QByteArray data = m_reply->readAll();
+    if (data.isEmpty())
+        return;
+    if (m_expected >= 0 && m_written + data.size() > m_expected) {
+        m_writeFailed = true;
+        m_reply->abort();
+        return;
+    }
+    if (!m_file->seek(m_first + m_written) || m_file->write(data) != data.size()) {
+        qWarning().noquote() << "Download part" << m_index << "cannot write:" << m_file->errorString();
+        m_writeFailed = true;
+        m_reply->abort();
+        return;
+    }
+    m_written += data.size();
+}
+
+void Download::FinishedSlot() {
+    if (!m_reply)
+        return;
+    if (!m_writeFailed && m_reply->error() == QNetworkReply::NoError)
+        HttpReadyRead(); // whatever arrived with the end of the reply
+    const bool networkOk = m_reply->error() == QNetworkReply::NoError;
+    m_succeeded = networkOk && !m_writeFailed && (m_expected < 0 || m_written == m_expected);
+    if (!m_succeeded)
+        qDebug().noquote() << "Download part" << m_index << "failed:" << m_reply->errorString() << "written"
+                           << m_written << "of" << m_expected;
+    if (m_file)
+        m_file->flush();
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    m_file = nullptr;
+    emit DownloadFinished();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QFileDevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One ranged part of a segmented download: GETs bytes first..last and writes
+// them at their own offsets into the shared destination file.
+class Download : public QObject {
+    Q_OBJECT
+public:
+    // Abandons a part that receives nothing for this long.
+    static constexpr int StallTimeoutMs = 10000;
+    static constexpr qint64 ReadBufferBytes = 1 << 20;
+
+    explicit Download(int index, QObject* parent = nullptr);
+    ~Download() override;
+
+    // Does nothing when file is null. `size` (when known, else -1) tells how
+    // many bytes the range holds so that a short or unranged reply is caught.
+    void StartDownload(const QString& url, QFileDevice* file, qint64 first, qint64 last, qint64 size = -1);
+    void abort();
+
+    int index() const { return m_index; }
+    qint64 written() const { return m_written; }
+    // The part arrived whole and was written.
+    bool succeeded() const { return m_succeeded; }
+
+signals:
+    void DownloadFinished();
+
+public slots:
+    void FinishedSlot();
+    void HttpReadyRead();
+
+private:
+    QNetworkAccessManager* m_manager;
+    QNetworkReply* m_reply = nullptr;
+    QFileDevice* m_file = nullptr;
+    int m_index;
+    qint64 m_written = 0;
+    qint64 m_first = 0;
+    qint64 m_last = 0;
+    qint64 m_size = -1;
+    qint64 m_expected = -1;
+    bool m_writeFailed = false;
+    bool m_succeeded = false;
+};

@@ -1,0 +1,170 @@
+#include "net/ZeptFtpTools.h"
+
+#include "app/DeployConfig.h"
+#include "data/DataManager.h"
+#include "net/BlockingHttp.h"
+#include "net/CurlTransfer.h"
+#include "net/DownloadControl.h"
+#include "net/SafeFileName.h"
+#include "net/UrlQueryValue.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <json/json.h>
+
+#include <memory>
+
+namespace {
+QString fileServerBase() {
+    return DeployConfig::instance().value(DataManager::instance()->useSecondaryServer ? QStringLiteral("files/secondary")
+                                                                                     : QStringLiteral("files/primary"));
+}
+} // namespace
+
+ZeptFtpTools* ZeptFtpTools::instance() {
+    static ZeptFtpTools* tools = new ZeptFtpTools; // lives until the process ends
+    return tools;
+}
+
+ZeptFtpTools::ZeptFtpTools(QObject* parent) : QObject(parent), m_control(new DownloadControl(this)) {
+    const QString base = fileServerBase();
+    m_fileInfoBase = base + QStringLiteral("index.php?g=App&m=Diyapp&a=kvfiledown&filepath=");
+    m_newFilesBase = base + QStringLiteral("index.php?g=App&m=Diyapp&a=getnewfile");
+    connect(m_control, &DownloadControl::FileDownloadFinished, this, &ZeptFtpTools::downLoadFileList);
+    connect(m_control, &DownloadControl::FileDownloadFailed, this, &ZeptFtpTools::onDownloadFailed);
+}
+
+void ZeptFtpTools::downLoadFiles(const QString& localDirectory, const QStringList& serverPaths) {
+    if (serverPaths.isEmpty())
+        return;
+    if (m_control->isRunning()) {
+        qWarning() << "downLoadFiles: a synchronisation is already running";
+        return;
+    }
+    m_queue.clear();
+    m_localDirectory = localDirectory;
+    for (QString path : serverPaths)
+        m_queue << path.remove(QStringLiteral("/home/tolvane/"));
+    processQueue();
+}
+
+void ZeptFtpTools::processQueue() {
+    // Current files are skipped in this loop; a download continues it from
+    // FileDownloadFinished.
+    while (!m_queue.isEmpty()) {
+        const QString serverPath = m_queue.first();
+        const QString name = SafeFileName::lastSegment(serverPath);
+        const QString localPath = SafeFileName::join(m_localDirectory, name);
+        qDebug().noquote() << "downLoadFiles path:" << localPath << name << m_localDirectory;
+        if (localPath.isEmpty()) {
+            qWarning().noquote() << "downLoadFiles stopped: unusable file name in" << serverPath;
+            return;
+        }
+        qDebug().noquote() << "downLoadFiles con : " << name;
+        const QStringList info = queryFileInformation(serverPath);
+        const QString stamp = info.value(0);
+        const QFileInfo local(localPath);
+        if (local.exists() && !stamp.isEmpty() &&
+            local.lastModified().toString(QLatin1String(DownloadControl::TimeStampFormat)) == stamp) {
+            if (m_queue.size() == 1) {
+                emit DownloadFinished(0);
+                return;
+            }
+            m_queue.removeFirst();
+            continue;
+        }
+        const QString url = info.value(2);
+        if (info.isEmpty() || url.isEmpty()) {
+            qWarning().noquote() << "downLoadFiles stopped: no file information for" << serverPath;
+            return;
+        }
+        m_control->setServerTimeStamp(stamp);
+        if (!m_control->StartFileDownload(url, 1, m_localDirectory))
+            qWarning().noquote() << "downLoadFiles stopped: download did not start for" << serverPath;
+        return;
+    }
+}
+
+void ZeptFtpTools::downLoadFileList() {
+    if (m_queue.size() <= 1) {
+        m_queue.clear();
+        emit DownloadFinished(0);
+        return;
+    }
+    m_queue.removeFirst();
+    processQueue();
+}
+
+void ZeptFtpTools::onDownloadFailed() {
+    qWarning().noquote() << "downLoadFiles stopped: download failed for" << m_queue.value(0);
+}
+
+QStringList ZeptFtpTools::queryFileInformation(const QString& serverPath) {
+    const QUrl url(m_fileInfoBase + UrlQueryValue::encode(serverPath));
+    const BlockingHttp::Result r = BlockingHttp::get(url, FileInfoTimeoutMs);
+    if (r.timedOut) {
+        qDebug().noquote() << "file information timed out:" << serverPath;
+        return QStringList();
+    }
+    return parseFileInformation(QString::fromUtf8(r.body));
+}
+
+QStringList ZeptFtpTools::parseFileInformation(const QString& body) {
+    QString text = body;
+    const int msg = text.indexOf(QLatin1String(",\"msg"));
+    if (msg >= 0)
+        text.truncate(msg);
+    for (const char* drop : {"{", "}", "[", "]", "/"})
+        text.remove(QLatin1String(drop));
+    // The reply escapes its slashes ("\/"): with "/" gone, each "\" is one.
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    text.remove(QLatin1Char('"'));
+    if (!text.contains(QLatin1String("true")))
+        return QStringList();
+    QStringList fields = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i < fields.size() && i < 3; ++i)
+        out << fields.at(i).mid(fields.at(i).indexOf(QLatin1Char(':')) + 1);
+    return out;
+}
+
+QString ZeptFtpTools::extensionOf(const QString& filePath) {
+    const QString name = QFileInfo(filePath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString ZeptFtpTools::uploadFile(const QString& ext, const QString& uploadPath, const QString& filePath) {
+    const QString token = DeployConfig::instance().value(QStringLiteral("upload/token"));
+    if (token.isEmpty())
+        qWarning() << "uploadFile: upload/token is not configured";
+    const QString url =
+        fileServerBase() +
+        QStringLiteral("index.php?g=App&m=Diyapp&a=kvfileupload&userid=1&ext=%1&uploadpath=%2/&filecontent=%3")
+            .arg(UrlQueryValue::encode(ext), UrlQueryValue::encode(uploadPath), UrlQueryValue::encode(token));
+    const CurlTransfer::Result r = CurlTransfer::uploadFile(url, filePath);
+    if (!r.ok)
+        qDebug().noquote() << "curl_easy_perform() failed: " << r.errorText;
+    qDebug().noquote() << "curl: " << DeployConfig::instance().redact(url) << "status" << r.status << "sent"
+                       << static_cast<qint64>(r.uploadedBytes) << "bytes in" << r.totalSeconds << "s";
+
+    QString stored;
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!r.body.isEmpty() && reader->parse(r.body.constData(), r.body.constData() + r.body.size(), &root, &errors) &&
+        root.isObject() && root["filepath"].isString())
+        stored = QString::fromStdString(root["filepath"].asString());
+    qDebug().noquote() << " parse:  filepath:" << stored;
+    return stored;
+}
+
+QString ZeptFtpTools::uploadAttachments(const QStringList& files, const QString& subPath) {
+    const QString uploadPath = QStringLiteral("6Feedback/attachment/") + subPath;
+    QString result;
+    for (const QString& file : files)
+        result += QStringLiteral("   ") + uploadFile(extensionOf(file), uploadPath, file);
+    return result;
+}

@@ -1,0 +1,328 @@
+#include "app/DeployConfig.h"
+#include "data/DataManager.h"
+#include "net/DownloadControl.h"
+#include "net/ModifyFileDateTime.h"
+#include "net/ZeptFtpTools.h"
+#include "tests/net/NetTestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Answers HEAD with a size and GET in one of two faulty ways: the whole file
+// with 200 (range ignored), or a 206 cut off half way.
+class FaultyRangeServer : public QTcpServer {
+public:
+    enum Mode { IgnoresRange, CutsOff };
+    Mode mode = IgnoresRange;
+    QByteArray content = QByteArray(1000, 'x');
+
+    FaultyRangeServer() {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray request = s->readAll();
+                    if (request.startsWith("HEAD")) {
+                        s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(content.size()) +
+                                 "\r\n\r\n");
+                    } else if (mode == IgnoresRange) {
+                        s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(content.size()) +
+                                 "\r\nConnection: close\r\n\r\n" + content);
+                        s->disconnectFromHost();
+                    } else {
+                        s->write("HTTP/1.1 206 Partial Content\r\nContent-Length: 251\r\n"
+                                 "Content-Range: bytes 0-250/1000\r\n\r\n" +
+                                 content.left(100));
+                        s->disconnectFromHost();
+                    }
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/fw/image.bin").arg(serverPort()); }
+};
+} // namespace
+
+class TestDownloads : public QObject {
+    Q_OBJECT
+    QTemporaryDir dataSet; // served by the reference server
+    QTemporaryDir local;
+    RefServerProcess server;
+    QByteArray big;
+    const QDateTime stamp = QDateTime::fromString(QStringLiteral("2023-05-06 07:08:09"), kStampFormat);
+
+    QString served(const QString& rel) const { return dataSet.path() + QStringLiteral("/files/") + rel; }
+    QString localPath(const QString& name) const { return local.path() + QLatin1Char('/') + name; }
+    QString lastModified(const QString& path) const {
+        return QFileInfo(path).lastModified().toString(kStampFormat);
+    }
+    int countRequests(const QString& method, const QString& targetPart) const {
+        int n = 0;
+        for (const nettest::LoggedRequest& r : nettest::requests(server))
+            if (r.method == method && r.target.contains(targetPart))
+                ++n;
+        return n;
+    }
+
+private slots:
+    void initTestCase() {
+        QDir().mkpath(served(QStringLiteral("fw")));
+        QDir().mkpath(served(QStringLiteral("catalogue")));
+        big.resize(1000003); // not a multiple of the part count
+        QRandomGenerator gen(42);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char(gen.generate() & 0xFF);
+        writeFile(served(QStringLiteral("fw/image.bin")), big);
+        QVERIFY(ModifyFileDateTime(served(QStringLiteral("fw/image.bin")), stamp, stamp) == 0);
+        writeFile(served(QStringLiteral("catalogue/A.ini")), "[a]\nx=1\n");
+        writeFile(served(QStringLiteral("catalogue/B.ini")), "[b]\ny=2\n");
+        writeFile(dataSet.path() + QStringLiteral("/refserver.ini"), "[upload]\ntoken=vsorxr\n");
+        QVERIFY2(server.start(dataSet.path()), qPrintable(server.errorText()));
+        DeployConfig::instance().set(QStringLiteral("files/primary"), server.baseUrl());
+        DataManager::instance()->reset();
+    }
+
+    void init() {
+        QDir(local.path()).removeRecursively();
+        QDir().mkpath(local.path());
+        QVERIFY(nettest::control(server, QStringLiteral("reset")));
+    }
+
+    void partRanges_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("1000 in 4") << qint64(1000) << 4 << "0-250 249-500 499-750 749-1000";
+        QTest::newRow("one part") << qint64(1000) << 1 << "0-1000";
+        QTest::newRow("more parts than bytes") << qint64(2) << 4 << "0-0 0-1 0-1 0-2";
+    }
+    void partRanges() {
+        QFETCH(qint64, size);
+        QFETCH(int, parts);
+        QFETCH(QString, expected);
+        QStringList got;
+        for (const auto& r : DownloadControl::partRanges(size, parts))
+            got << QStringLiteral("%1-%2").arg(r.first).arg(r.second);
+        QCOMPARE(got.join(QLatin1Char(' ')), expected);
+    }
+
+    void fileNameForUrl_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "http://h/fw/a.bin"
+                               << "a.bin";
+        QTest::newRow("trailing slash") << "http://h/fw/"
+                                        << "index.html";
+        QTest::newRow("query dropped") << "http://h/fw/a.bin?v=2"
+                                       << "a.bin";
+    }
+    void fileNameForUrl() {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QCOMPARE(DownloadControl::fileNameForUrl(url), name);
+    }
+
+    void modifyFileDateTimeRefusesBadArguments() {
+        writeFile(localPath(QStringLiteral("t.bin")), "t");
+        const QDateTime now = QDateTime::currentDateTime();
+        QCOMPARE(ModifyFileDateTime(QString(), stamp, now), -1);
+        QCOMPARE(ModifyFileDateTime(localPath(QStringLiteral("t.bin")), QDateTime(), now), -1);
+        QCOMPARE(ModifyFileDateTime(localPath(QStringLiteral("t.bin")), stamp, QDateTime()), -1);
+        QCOMPARE(ModifyFileDateTime(localPath(QStringLiteral("missing.bin")), stamp, now), -1);
+        QCOMPARE(ModifyFileDateTime(localPath(QStringLiteral("t.bin")), stamp, now), 0);
+        QCOMPARE(lastModified(localPath(QStringLiteral("t.bin"))), stamp.toString(kStampFormat));
+    }
+
+    void fourPartDownloadIsByteIdenticalWithServerTimeStamp() {
+        DownloadControl control;
+        QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
+        QSignalSpy failed(&control, &DownloadControl::FileDownloadFailed);
+        control.setServerTimeStamp(stamp.toString(kStampFormat));
+        QVERIFY(control.StartFileDownload(server.baseUrl() + QStringLiteral("files/fw/image.bin"), 4,
+                                          local.path()));
+        QVERIFY(done.wait(20000));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(control.totalSize(), qint64(big.size()));
+        const QByteArray copy = readAll(localPath(QStringLiteral("image.bin")));
+        QCOMPARE(copy.size(), big.size());
+        QVERIFY(copy == big);
+        QCOMPARE(lastModified(localPath(QStringLiteral("image.bin"))), stamp.toString(kStampFormat));
+
+        QStringList ranges;
+        for (const nettest::LoggedRequest& r : nettest::requests(server))
+            if (r.method == QLatin1String("GET") && r.target.endsWith(QLatin1String("image.bin")))
+                ranges << r.range;
+        ranges.sort();
+        QCOMPARE(ranges, (QStringList{QStringLiteral("Bytes=0-250000"), QStringLiteral("Bytes=249999-500001"),
+                                      QStringLiteral("Bytes=500000-750002"),
+                                      QStringLiteral("Bytes=750001-1000003")}));
+        QCOMPARE(countRequests(QStringLiteral("HEAD"), QStringLiteral("image.bin")), 1);
+    }
+
+    void failedStartKeepsPreviousFile_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("not found") << QStringLiteral("files/fw/none.bin");
+        QTest::newRow("server error") << QStringLiteral("_status/500/files/fw/image.bin");
+    }
+    void failedStartKeepsPreviousFile() {
+        QFETCH(QString, url);
+        const QString name = url.section(QLatin1Char('/'), -1);
+        writeFile(localPath(name), "previous");
+        DownloadControl control;
+        QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
+        QVERIFY(!control.StartFileDownload(server.baseUrl() + url, 4, local.path()));
+        QVERIFY(!control.isRunning());
+        QCOMPARE(readAll(localPath(name)), QByteArray("previous"));
+        QCOMPARE(done.size(), 0);
+    }
+
+    void faultyPartFailsAndKeepsPreviousFile_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("range ignored") << int(FaultyRangeServer::IgnoresRange);
+        QTest::newRow("part cut off") << int(FaultyRangeServer::CutsOff);
+    }
+    void faultyPartFailsAndKeepsPreviousFile() {
+        QFETCH(int, mode);
+        FaultyRangeServer faulty;
+        faulty.mode = FaultyRangeServer::Mode(mode);
+        writeFile(localPath(QStringLiteral("image.bin")), "previous");
+        DownloadControl control;
+        QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
+        QSignalSpy failed(&control, &DownloadControl::FileDownloadFailed);
+        QVERIFY(control.StartFileDownload(faulty.url(), 4, local.path()));
+        QVERIFY(failed.wait(15000));
+        QCOMPARE(done.size(), 0);
+        QCOMPARE(readAll(localPath(QStringLiteral("image.bin"))), QByteArray("previous"));
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{QStringLiteral("image.bin")});
+    }
+
+    void headTimesOutOnSilentServer() {
+        DownloadControl control;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!control.StartFileDownload(server.baseUrl() + QStringLiteral("_hang/files/fw/image.bin"), 4,
+                                           local.path()));
+        QVERIFY2(t.elapsed() < DownloadControl::HeadTimeoutMs + 2500,
+                 qPrintable(QString::number(t.elapsed())));
+    }
+
+    void parseFileInformation_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("escaped slashes")
+            << R"({"filetime":"2023-05-06 07:08:09","filesize":"12","url":"http:\/\/127.0.0.1:8\/files\/a.ini","success":true,"msg":"ok"})"
+            << QStringList{"2023-05-06 07:08:09", "12", "http://127.0.0.1:8/files/a.ini"};
+        QTest::newRow("not found") << R"({"success":false,"msg":"file not found"})" << QStringList();
+        QTest::newRow("true only after msg") << R"({"filetime":"x","msg":"true"})" << QStringList();
+        QTest::newRow("empty") << QString() << QStringList();
+    }
+    void parseFileInformation() {
+        QFETCH(QString, body);
+        QFETCH(QStringList, fields);
+        QCOMPARE(ZeptFtpTools::parseFileInformation(body), fields);
+    }
+
+    void fileInformationFromServer() {
+        ZeptFtpTools tools;
+        const QStringList info =
+            tools.queryFileInformation(QStringLiteral("/home/tolvane/files/fw/image.bin"));
+        QCOMPARE(info.size(), 3);
+        QCOMPARE(info.at(0), stamp.toString(kStampFormat));
+        QCOMPARE(info.at(2), server.baseUrl() + QStringLiteral("files/fw/image.bin"));
+        // A value with "&" stays one parameter.
+        QVERIFY(tools.queryFileInformation(QStringLiteral("files/fw/image.bin&a=getnewfile")).isEmpty());
+    }
+
+    void fileInformationTimesOut() {
+        DeployConfig::instance().set(QStringLiteral("files/primary"),
+                                     server.baseUrl() + QStringLiteral("_hang/"));
+        ZeptFtpTools tools;
+        DeployConfig::instance().set(QStringLiteral("files/primary"), server.baseUrl());
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(tools.queryFileInformation(QStringLiteral("files/fw/image.bin")).isEmpty());
+        QVERIFY2(t.elapsed() < ZeptFtpTools::FileInfoTimeoutMs + 2500,
+                 qPrintable(QString::number(t.elapsed())));
+    }
+
+    void synchronisationSkipsCurrentAndFetchesChangedFiles() {
+        ZeptFtpTools tools;
+        QSignalSpy finished(&tools, &ZeptFtpTools::DownloadFinished);
+        const QStringList paths{QStringLiteral("/home/tolvane/files/catalogue/A.ini"),
+                                QStringLiteral("files/catalogue/B.ini")};
+        tools.downLoadFiles(local.path() + QLatin1Char('/'), paths);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), 0);
+        for (const QString& n : {QStringLiteral("A.ini"), QStringLiteral("B.ini")}) {
+            QCOMPARE(readAll(localPath(n)), readAll(served(QStringLiteral("catalogue/") + n)));
+            QCOMPARE(lastModified(localPath(n)), lastModified(served(QStringLiteral("catalogue/") + n)));
+        }
+        QCOMPARE(countRequests(QStringLiteral("GET"), QStringLiteral("/files/catalogue/")), 2);
+
+        // A is current; B changed locally (other content and time stamp).
+        writeFile(localPath(QStringLiteral("B.ini")), "stale");
+        QCOMPARE(ModifyFileDateTime(localPath(QStringLiteral("B.ini")), stamp, stamp), 0);
+        QVERIFY(nettest::control(server, QStringLiteral("reset")));
+        finished.clear();
+        tools.downLoadFiles(local.path() + QLatin1Char('/'), paths);
+        if (finished.isEmpty())
+            QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(readAll(localPath(QStringLiteral("B.ini"))),
+                 readAll(served(QStringLiteral("catalogue/B.ini"))));
+        QCOMPARE(countRequests(QStringLiteral("GET"), QStringLiteral("/files/catalogue/A.ini")), 0);
+        QCOMPARE(countRequests(QStringLiteral("GET"), QStringLiteral("/files/catalogue/B.ini")), 1);
+
+        // Everything current: finished without any download.
+        QVERIFY(nettest::control(server, QStringLiteral("reset")));
+        finished.clear();
+        tools.downLoadFiles(local.path() + QLatin1Char('/'), paths);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(countRequests(QStringLiteral("GET"), QStringLiteral("/files/")), 0);
+    }
+
+    void synchronisationOfNothingOrUnknownFilesEmitsNothing() {
+        ZeptFtpTools tools;
+        QSignalSpy finished(&tools, &ZeptFtpTools::DownloadFinished);
+        tools.downLoadFiles(local.path() + QLatin1Char('/'), QStringList());
+        tools.downLoadFiles(local.path() + QLatin1Char('/'), {QStringLiteral("files/catalogue/none.ini")});
+        QTest::qWait(200);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(QDir(local.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void queuedPathsLoseTheServerPrefix() {
+        ZeptFtpTools tools;
+        // The head stays queued because the server knows no such file.
+        tools.downLoadFiles(local.path() + QLatin1Char('/'), {QStringLiteral("/home/tolvane/files/none.ini")});
+        QCOMPARE(tools.queue(), QStringList{QStringLiteral("files/none.ini")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloads)
+#include "tst_downloads.moc"

@@ -1,0 +1,113 @@
+#include "net/GifDownloader.h"
+#include "tests/net/NetTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+} // namespace
+
+class TestGifDownloader : public QObject {
+    Q_OBJECT
+    QTemporaryDir dataSet;
+    QTemporaryDir target;
+    RefServerProcess server;
+    const QByteArray a = QByteArray(300000, 'a');
+    const QByteArray b = QByteArray("file b\n");
+
+    QString url(const QString& rel) const { return server.baseUrl() + rel; }
+    QString local(const QString& name) const { return target.path() + QLatin1Char('/') + name; }
+
+    // Runs one download; returns the finished() argument.
+    bool run(GifDownloader& dl, const QStringList& urls) {
+        QSignalSpy finished(&dl, &GifDownloader::finished);
+        dl.setTargetDirectory(target.path() + QLatin1Char('/'));
+        dl.setUrls(urls);
+        dl.start();
+        if (finished.isEmpty() && !finished.wait(20000))
+            return false;
+        return finished.size() == 1 && finished.at(0).at(0).toBool();
+    }
+
+private slots:
+    void initTestCase() {
+        QDir().mkpath(dataSet.path() + QStringLiteral("/files"));
+        writeFile(dataSet.path() + QStringLiteral("/files/a.bin"), a);
+        writeFile(dataSet.path() + QStringLiteral("/files/b.bin"), b);
+        QVERIFY2(server.start(dataSet.path()), qPrintable(server.errorText()));
+    }
+
+    void init() {
+        QDir(target.path()).removeRecursively();
+        QDir().mkpath(target.path());
+    }
+
+    void allFilesArriveWhole() {
+        GifDownloader dl;
+        QVERIFY(run(dl, {url(QStringLiteral("files/a.bin")), url(QStringLiteral("files/b.bin"))}));
+        QCOMPARE(readAll(local(QStringLiteral("a.bin"))), a);
+        QCOMPARE(readAll(local(QStringLiteral("b.bin"))), b);
+        QVERIFY(dl.missing().isEmpty());
+    }
+
+    void oneMissingFileEndsRejected_data() {
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("not found, first") << QStringLiteral("files/none.bin");
+        QTest::newRow("server error") << QStringLiteral("_status/500/files/b.bin");
+        QTest::newRow("connection dropped") << QStringLiteral("_close/files/b.bin");
+        QTest::newRow("unsafe name") << QStringLiteral("files/..");
+    }
+    void oneMissingFileEndsRejected() {
+        QFETCH(QString, bad);
+        // The earlier copy at the failing target must survive the failure.
+        writeFile(local(QStringLiteral("b.bin")), "previous");
+        nettest::LogCapture log;
+        GifDownloader dl;
+        QVERIFY(!run(dl, {url(bad), url(QStringLiteral("files/a.bin"))}));
+        QCOMPARE(dl.missing(), QStringList{url(bad)});
+        QVERIFY2(log.text().contains(url(bad)), "the log names what is missing");
+        QCOMPARE(readAll(local(QStringLiteral("a.bin"))), a);
+        QCOMPARE(readAll(local(QStringLiteral("b.bin"))), QByteArray("previous"));
+        QStringList files = QDir(target.path()).entryList(QDir::Files);
+        files.sort();
+        QCOMPARE(files, (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin")}));
+    }
+
+    void cancelRemovesOnlyWhatThisRunFetched() {
+        writeFile(local(QStringLiteral("a.bin")), "previous a");
+        GifDownloader dl;
+        QSignalSpy finished(&dl, &GifDownloader::finished);
+        dl.setTargetDirectory(target.path() + QLatin1Char('/'));
+        dl.setUrls({url(QStringLiteral("_delay/5000/files/a.bin")), url(QStringLiteral("files/b.bin"))});
+        dl.start();
+        QTRY_COMPARE_WITH_TIMEOUT(dl.fetched().size(), 1, 4000);
+        QVERIFY(QFile::exists(local(QStringLiteral("b.bin"))));
+        dl.cancel();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(dl.isCancelled());
+        QVERIFY(!QFile::exists(local(QStringLiteral("b.bin"))));
+        QCOMPARE(readAll(local(QStringLiteral("a.bin"))), QByteArray("previous a"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.bin")});
+    }
+
+    void emptyListEndsRejected() {
+        GifDownloader dl;
+        QVERIFY(!run(dl, {}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGifDownloader)
+#include "tst_gifdownloader.moc"

@@ -1,0 +1,1 @@
+set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED mariadb LABELS "net;mariadb")
