@@ -2,12 +2,17 @@
 
 #include "app/CountryLookup.h"
 #include "data/DataManager.h"
+#include "net/MySQLManager.h"
 #include "platform/Platform.h"
 
 #include <QDebug>
 #include <QSettings>
 
-StartupSequence::StartupSequence() : countryLookup([] { return CountryLookup::queryCountryCode(); }) {}
+StartupSequence::StartupSequence()
+    : countryLookup([] { return CountryLookup::queryCountryCode(); }),
+      // The database manager reads the server flag while it is still clear:
+      // the database always belongs to the primary deployment.
+      beforeCountryLookup([] { MySQLManager::instance(); }) {}
 
 StartupSequence::~StartupSequence() = default;
 
