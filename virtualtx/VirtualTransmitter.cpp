@@ -1,8 +1,10 @@
 #include "virtualtx/VirtualTransmitter.h"
 
 #include "platform/Clock.h"
+#include "virtualtx/VirtualFlash.h"
 #include "virtualtx/VirtualIdentity.h"
 #include "virtualtx/VirtualModelMemory.h"
+#include "virtualtx/VirtualReceiver.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +23,8 @@ VirtualTransmitter::VirtualTransmitter() {
     m_identity = identity.get();
     m_modules.push_back(std::move(identity));
     // Further modules register here.
+    m_modules.push_back(std::make_unique<VirtualFlash>());
+    m_modules.push_back(std::make_unique<VirtualReceiver>());
     m_modules.push_back(std::make_unique<VirtualModelMemory>());
     resetState();
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "update/GeterUpdateThreadBase.h"
+
+// Normal update of a receiver that is bound and running: one link-mode window.
+class GeterUpdateThread01 : public GeterUpdateThreadBase {
+    Q_OBJECT
+public:
+    GeterUpdateThread01(const QString& fileName, const QString& textA, const QString& textB,
+                        const QString& version, QObject* parent = nullptr);
+
+protected:
+    bool enterLinkMode() override;
+    const char* logName() const override { return "GeterUpdateThread01"; }
+};
