@@ -1,4 +1,241 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>GetOutPutListThread</name>
+    <message>
+        <source>未接收到遥控器返回数据，等待超时!</source>
+        <translation>No data received from the transmitter, timed out!</translation>
+    </message>
+    <message>
+        <source>请关闭接收机再操作</source>
+        <translation>Please switch the receiver off first</translation>
+    </message>
+</context>
+<context>
+    <name>GeterUpdateMustThread</name>
+    <message>
+        <source>未接收到遥控器返回数据，等待超时!</source>
+        <translation>No data received from the transmitter, timed out!</translation>
+    </message>
+</context>
+<context>
+    <name>GeterUpdateThread01</name>
+    <message>
+        <source>未接收到遥控器返回数据，等待超时!</source>
+        <translation>No data received from the transmitter, timed out!</translation>
+    </message>
+</context>
+<context>
+    <name>GeterUpdateThreadBase</name>
+    <message>
+        <source>发射机异常，请检查设备正常再试!</source>
+        <translation>Transmitter error. Please check the device and try again!</translation>
+    </message>
+    <message>
+        <source>更新失败！固件文件不存在、无法读取或为空，请重新下载固件后再试!</source>
+        <translation>Update failed! The firmware file is missing, unreadable or empty. Please download the firmware again and retry!</translation>
+    </message>
+    <message>
+        <source>更新失败！请重试！失败原因：未接收到数据返回!</source>
+        <translation>Update failed! Please try again. Reason: no data received!</translation>
+    </message>
+    <message>
+        <source>更新成功</source>
+        <translation>Update successful</translation>
+    </message>
+    <message>
+        <source>升级失败!</source>
+        <translation>Upgrade failed!</translation>
+    </message>
+    <message>
+        <source>请让接收机进入强制更新状态再试!</source>
+        <translation>Please put the receiver into forced update mode and try again!</translation>
+    </message>
+    <message>
+        <source>更新失败！请重试！失败原因：接收机状态返回异常!</source>
+        <translation>Update failed! Please try again. Reason: the receiver reported an abnormal state!</translation>
+    </message>
+</context>
+<context>
+    <name>InputStartThread</name>
+    <message>
+        <source>加载模型文件失败:读取文件失败!</source>
+        <translation>Failed to load the model file: the file could not be read!</translation>
+    </message>
+    <message>
+        <source>请关闭接收机再操作</source>
+        <translation>Please switch the receiver off first</translation>
+    </message>
+    <message>
+        <source>未接收到遥控器返回数据，等待超时!</source>
+        <translation>No data received from the transmitter, timed out!</translation>
+    </message>
+    <message>
+        <source>导出失败！未接收到遥控器返回数据，等待超时!</source>
+        <translation>Export failed! No data received from the transmitter, timed out!</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Failed to open the file</translation>
+    </message>
+    <message>
+        <source>导入的数据来自支持的其他型号设备,确定导入?</source>
+        <translation>The data comes from another supported device model. Import it anyway?</translation>
+    </message>
+    <message>
+        <source>导入的数据来自不支持的其他型号设备,请重新选择支持的数据!</source>
+        <translation>The data comes from an unsupported device model. Please choose supported data!</translation>
+    </message>
+</context>
+<context>
+    <name>InputThread</name>
+    <message>
+        <source>USB线已断开，请检查连接</source>
+        <translation>The USB cable is disconnected, please check the connection</translation>
+    </message>
+    <message>
+        <source>未接收到遥控器返回数据，等待超时!</source>
+        <translation>No data received from the transmitter, timed out!</translation>
+    </message>
+    <message>
+        <source>导入失败!</source>
+        <translation>Import failed!</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Import successful</translation>
+    </message>
+</context>
+<context>
+    <name>OutputThread</name>
+    <message>
+        <source>USB线已断开，请检查连接</source>
+        <translation>The USB cable is disconnected, please check the connection</translation>
+    </message>
+    <message>
+        <source>数据意外错误，请重新导出!</source>
+        <translation>Unexpected data error, please export again!</translation>
+    </message>
+    <message>
+        <source>请关闭接收机再操作!</source>
+        <translation>Please switch the receiver off first!</translation>
+    </message>
+    <message>
+        <source>未接收到遥控器返回数据，等待超时!</source>
+        <translation>No data received from the transmitter, timed out!</translation>
+    </message>
+    <message>
+        <source>刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!</source>
+        <translation>Refresh failed! Model export mode was not entered: no data received from the transmitter, timed out!</translation>
+    </message>
+    <message>
+        <source>通信超时，请重启遥控器再试！超时后USB通信数据会出错，重启才可修复此错误！</source>
+        <translation>Communication timed out. Please restart the transmitter and try again! After a time-out the USB data is corrupted until the transmitter restarts!</translation>
+    </message>
+    <message>
+        <source>模型导出失败！原因：导出数据不完整!</source>
+        <translation>Model export failed! Reason: the exported data is incomplete!</translation>
+    </message>
+    <message>
+        <source>导出模型文件成功</source>
+        <translation>Model file exported successfully</translation>
+    </message>
+</context>
+<context>
+    <name>SendorUpdateThread</name>
+    <message>
+        <source>更新失败！内部固件文件过大（%1 字节），最大为 %2 字节!</source>
+        <translation>Update failed! The internal firmware file is too large (%1 bytes); the maximum is %2 bytes!</translation>
+    </message>
+    <message>
+        <source>更新失败！固件文件不存在、无法读取或为空，请重新下载固件后再试!</source>
+        <translation>Update failed! The firmware file is missing, unreadable or empty. Please download the firmware again and retry!</translation>
+    </message>
+    <message>
+        <source>更新失败！外部flash固件文件过大（%1 字节），最大为 %2 字节!</source>
+        <translation>Update failed! The external flash firmware file is too large (%1 bytes); the maximum is %2 bytes!</translation>
+    </message>
+    <message>
+        <source>更新失败！外部flash固件文件不存在或无法读取，请重新下载固件后再试!</source>
+        <translation>Update failed! The external flash firmware file is missing or unreadable. Please download the firmware again and retry!</translation>
+    </message>
+    <message>
+        <source>进入固件更新模式失败！未接收到遥控器的数据返回！请重新进行更新操作!</source>
+        <translation>Could not enter firmware update mode! No data received from the transmitter. Please start the update again!</translation>
+    </message>
+    <message>
+        <source>清除固件失败，请重新进行更新操作!</source>
+        <translation>Erasing the firmware failed, please start the update again!</translation>
+    </message>
+    <message>
+        <source>更新失败！请重试！失败原因：未接收到固件数据返回!</source>
+        <translation>Update failed! Please try again. Reason: no firmware data acknowledgement received!</translation>
+    </message>
+    <message>
+        <source>更新失败！请重试！失败原因：CRC校验错误!</source>
+        <translation>Update failed! Please try again. Reason: CRC check error!</translation>
+    </message>
+    <message>
+        <source>更新失败！请重试！失败原因：未接收到CRC校验数据返回!</source>
+        <translation>Update failed! Please try again. Reason: no CRC check data received!</translation>
+    </message>
+    <message>
+        <source>更新失败！请重试！失败原因：未接收到擦除外部flash数据返回!</source>
+        <translation>Update failed! Please try again. Reason: no reply to the external flash erase!</translation>
+    </message>
+    <message>
+        <source>更新失败！请重试！失败原因：未接收到写入外部flash数据返回!</source>
+        <translation>Update failed! Please try again. Reason: no reply to the external flash write!</translation>
+    </message>
+    <message>
+        <source>更新失败! 请重试! 失败原因：CRC32校验错误!</source>
+        <translation>Update failed! Please try again. Reason: CRC32 check error!</translation>
+    </message>
+    <message>
+        <source>更新失败！请重试！失败原因：未接收到CRC32校验数据返回!</source>
+        <translation>Update failed! Please try again. Reason: no CRC32 check data received!</translation>
+    </message>
+    <message>
+        <source>更新成功</source>
+        <translation>Update successful</translation>
+    </message>
+</context>
+<context>
+    <name>ShowGifWidget</name>
+    <message>
+        <source>下载更新文件中</source>
+        <translation>Downloading update files</translation>
+    </message>
+    <message>
+        <source>网络不好/服务器繁忙时下载时间较长，请耐心等待!
+您也可以尝试</source>
+        <translation>Downloads take longer on a poor network or when the server is busy, please be patient!
+You can also try</translation>
+    </message>
+    <message>
+        <source>取消下载！</source>
+        <translation>Cancel download!</translation>
+    </message>
+    <message>
+        <source>请选择要更新的文件...</source>
+        <translation>Please choose the files to update...</translation>
+    </message>
+    <message>
+        <source>获取文件失败，请检查网络</source>
+        <translation>Failed to get the files, please check the network</translation>
+    </message>
+    <message>
+        <source>网络异常，请保证网络是否正常!</source>
+        <translation>Network error, please make sure the network is working!</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>
