@@ -60,14 +60,14 @@ QByteArray MimeMessage::encodeHeaderText(const QString& text) const {
     if (m_headerEncoding == MimePart::Base64)
         return "=?utf-8?B?" + utf8.toBase64() + "?=";
     if (m_headerEncoding == MimePart::QuotedPrintable) {
-        // Inside an encoded word only letters, digits and !*+-/ may stand as
-        // they are; "_" means a blank there, and "?=" would end the word.
+        // Printable ASCII stands as it is, except ":" and the characters that
+        // mean something inside an encoded word: "_" is a blank there, "?="
+        // would end the word and "=" starts an escape.
         static const char hex[] = "0123456789ABCDEF";
         QByteArray out = "=?utf-8?Q?";
         for (const char ch : utf8) {
             const unsigned char c = static_cast<unsigned char>(ch);
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' ||
-                c == '*' || c == '+' || c == '-' || c == '/') {
+            if (c > ' ' && c < 0x7F && c != ':' && c != '_' && c != '?' && c != '=') {
                 out += static_cast<char>(c);
             } else if (c == ' ') {
                 out += '_';

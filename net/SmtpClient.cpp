@@ -102,7 +102,16 @@ bool SmtpClient::openSession() {
 bool SmtpClient::sayHello() {
     sendMessage("EHLO " + m_name.toUtf8());
     waitForResponse();
-    return m_responseCode == 250;
+    return expectCode(250);
+}
+
+bool SmtpClient::expectCode(int code) {
+    if (m_responseCode == code)
+        return true;
+    // 4xx and 5xx were reported by waitForResponse; anything else is reported here.
+    if (m_responseCode < 400 || m_responseCode > 599)
+        emit smtpError(ServerError);
+    return false;
 }
 
 bool SmtpClient::offersStartTls() const {
@@ -116,7 +125,7 @@ bool SmtpClient::offersStartTls() const {
 bool SmtpClient::startTls() {
     sendMessage("STARTTLS");
     waitForResponse();
-    if (m_responseCode != 220)
+    if (!expectCode(220))
         return false;
     // Anything already received was sent before encryption and could be a
     // forged reply meant to be read as if it came through the secure channel.
@@ -264,6 +273,8 @@ void SmtpClient::waitForResponse() {
     timer.start();
     QByteArray text;
     for (;;) {
+        // Each wait for data may take the whole response time-out.
+        timer.restart();
         while (!m_socket->canReadLine()) {
             const qint64 left = m_responseTimeout - timer.elapsed();
             if (left <= 0 || !m_socket->waitForReadyRead(static_cast<int>(left))) {

@@ -77,6 +77,7 @@ private:
     void waitForResponse();
     bool openSession();
     bool sayHello();
+    bool expectCode(int code);
     bool startTls();
     bool offersStartTls() const;
     void applyTlsConfiguration();

@@ -119,6 +119,9 @@ void TestMimeMessage::encodedHeaders_data() {
     QTest::newRow("quoted-printable: colon and blank")
         << int(MimePart::QuotedPrintable) << QStringLiteral("Li Si") << QStringLiteral("Re: a b")
         << QByteArray("Subject: =?utf-8?Q?Re=3A_a_b?=\r\n");
+    QTest::newRow("quoted-printable: printable ASCII stays")
+        << int(MimePart::QuotedPrintable) << QStringLiteral("J. Doe") << QStringLiteral("a.b,c@d(e)")
+        << QByteArray("Subject: =?utf-8?Q?a.b,c@d(e)?=\r\n");
     QTest::newRow("quoted-printable: characters with a meaning inside encoded words")
         << int(MimePart::QuotedPrintable) << QStringLiteral("a_b ?= c") << QStringLiteral("x_y?=z 100%=")
         << QByteArray();
