@@ -116,8 +116,10 @@ void DownloadControl::complete() {
     qDebug().noquote() << "ModifyFileDateTime" << m_path << modified.toString(QLatin1String(TimeStampFormat))
                        << accessed.toString(QLatin1String(TimeStampFormat));
     qDebug() << "ChangeFileDateTime:" << ModifyFileDateTime(m_path, modified, accessed);
+    // The signal may start the next download, which replaces m_url.
+    const QString finishedName = fileNameForUrl(m_url);
     emit FileDownloadFinished();
-    qDebug().noquote() << "Download finished: " << fileNameForUrl(m_url);
+    qDebug().noquote() << "Download finished: " << finishedName;
 }
 
 void DownloadControl::fail() {

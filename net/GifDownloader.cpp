@@ -71,13 +71,14 @@ void GifDownloader::onReplyFinished(QNetworkReply* reply) {
     auto it = m_replies.find(reply);
     if (it == m_replies.end())
         return;
+    // The last bytes are read while the record still exists.
+    if (!m_cancelled && !it->writeFailed && reply->error() == QNetworkReply::NoError)
+        onReadyRead(reply);
     Pending p = it.value();
     m_replies.erase(it);
     qDebug().noquote() << "ShowGifWidget::downloadWithHttp " << p.url;
 
     if (!m_cancelled) {
-        if (!p.writeFailed && reply->error() == QNetworkReply::NoError)
-            onReadyRead(reply);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const bool whole = reply->error() == QNetworkReply::NoError && !p.writeFailed && status >= 200 &&

@@ -61,15 +61,25 @@ bool MySQLManager::execute(const QString& sql, const QVariantList& values) {
 bool MySQLManager::query(const QString& sql, QSqlQuery& result, const QVariantList& values) {
     if (!openDatabase())
         return false;
-    QSqlQuery q(m_db);
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
+    auto run = [&](QSqlQuery& q) {
+        if (values.isEmpty())
+            return q.exec(sql);
+        bool ok = q.prepare(sql);
         for (int i = 0; ok && i < values.size(); ++i)
             q.bindValue(i, values.at(i));
-        ok = ok && q.exec();
+        return ok && q.exec();
+    };
+    QSqlQuery q(m_db);
+    bool ok = run(q);
+    const QString code = q.lastError().nativeErrorCode();
+    if (!ok && (q.lastError().type() == QSqlError::ConnectionError || code == QLatin1String("2006") ||
+                code == QLatin1String("2013"))) {
+        // The server dropped the kept connection: open a new one and try once more.
+        m_db.close();
+        if (!openDatabase())
+            return false;
+        q = QSqlQuery(m_db);
+        ok = run(q);
     }
     qDebug().noquote() << (ok ? "query.exec true: " : "query.exec false: ") << DeployConfig::instance().redact(sql);
     if (ok)

@@ -43,10 +43,12 @@ QString text(const Json::Value& v) { return QString::fromStdString(v.asString())
 QByteArray curlRequest(const QString& name, const QString& url, const QString& failLabel) {
     qDebug().noquote() << name + QStringLiteral(" url:") << safeForLog(url);
     const CurlTransfer::Result r = CurlTransfer::get(url);
+    // A failed transfer continues with an empty body, whatever part of it arrived.
+    const QByteArray body = r.ok ? r.body : QByteArray();
     if (!r.ok)
         qDebug().noquote() << failLabel << r.errorText;
-    qDebug().noquote() << name + QStringLiteral(" recv:") << safeForLog(QString::fromUtf8(r.body));
-    return r.body;
+    qDebug().noquote() << name + QStringLiteral(" recv:") << safeForLog(QString::fromUtf8(body));
+    return body;
 }
 
 QByteArray curlRequest(const QString& name, const QString& url) {
@@ -233,9 +235,7 @@ void getImportExportUsability(const QString& xinghao) {
     if (!parseJson(body, &root))
         return;
     try {
-        // A reply without the two members is no answer: the flags stay.
-        if (root["daoru"].isNull() || root["daochu"].isNull())
-            return;
+        // A missing member denies: another model's permissions must not carry over.
         const bool daoru = root["daoru"].asBool();
         const bool daochu = root["daochu"].asBool();
         DataManager::instance()->importAllowed = daoru;

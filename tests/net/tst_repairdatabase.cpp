@@ -88,6 +88,18 @@ private slots:
         QCOMPARE(count(q), 0);
     }
 
+    void droppedConnectionIsReopened() {
+        QSqlQuery q;
+        QVERIFY(db->query(QStringLiteral("select connection_id();"), q) && q.next());
+        const QString first = q.value(0).toString();
+        // The server ends the kept connection (as an idle time-out would).
+        QSqlQuery killer;
+        db->query(QStringLiteral("kill connection %1;").arg(first), killer);
+        QSqlQuery again;
+        QVERIFY(db->query(QStringLiteral("select connection_id();"), again) && again.next());
+        QVERIFY(again.value(0).toString() != first);
+    }
+
     void insertNeedsAllColumns() {
         QStringList columns = row(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
         columns.removeLast();

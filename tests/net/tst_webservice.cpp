@@ -237,14 +237,18 @@ private slots:
 
     void replyOfWrongShapeIsAFailure_data() {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("array") << QByteArray("[1,2]");
-        QTest::newRow("data is text") << QByteArray(R"({"data":"text","list":"text","response":"text"})");
+        // An unreadable permission reply keeps the flags; a reply without the members denies.
+        QTest::addColumn<bool>("permissionsKept");
+        QTest::newRow("array") << QByteArray("[1,2]") << true;
+        QTest::newRow("data is text") << QByteArray(R"({"data":"text","list":"text","response":"text"})") << false;
         QTest::newRow("members of other types")
             << QByteArray(R"({"data":{"fileret":"yes","yzcode":{}},"list":{"a":{"xinghao":1}},"daoru":"yes","daochu":[],)"
-                          R"("response":{"result":"yes"},"tel":5})");
+                          R"("response":{"result":"yes"},"tel":5})")
+            << true;
     }
     void replyOfWrongShapeIsAFailure() {
         QFETCH(QByteArray, body);
+        QFETCH(bool, permissionsKept);
         nettest::FixedReplyServer fixed(body);
         useBase(fixed.baseUrl());
         dm->importAllowed = true;
@@ -257,7 +261,8 @@ private slots:
         QVERIFY(dm->productModels.isEmpty());
         QVERIFY(getCurrentUserInfo().tel.isEmpty());
         getImportExportUsability(QStringLiteral("KX-8"));
-        QVERIFY(dm->importAllowed && !dm->exportAllowed);
+        QCOMPARE(dm->importAllowed, permissionsKept);
+        QVERIFY(!dm->exportAllowed);
         QCOMPARE(postFeedback(QStringLiteral("index.php?a=add_cpqf")), false);
     }
 };
