@@ -47,7 +47,8 @@ ShowGifWidget::ShowGifWidget(QWidget* parent)
     connect(m_closeButton, &QPushButton::clicked, this, &ShowGifWidget::on_closeBtn_clicked);
     connect(m_downloader, &GifDownloader::finished, this, &ShowGifWidget::onDownloadsFinished);
     connect(m_pollTimer, &QTimer::timeout, this, &ShowGifWidget::handleTimeout);
-    m_pollTimer->start(1000);
+    // The network watchdog runs only while the window is up.
+    connect(this, &QDialog::finished, m_pollTimer, &QTimer::stop);
 }
 
 void ShowGifWidget::setTitle(const QString& text) { m_titleLabel->setText(text); }
@@ -76,7 +77,8 @@ void ShowGifWidget::setDownloadUrls(const QStringList& urls) {
 void ShowGifWidget::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+        move(parentWidget()->mapToGlobal(parentWidget()->rect().center()) - rect().center());
+    m_pollTimer->start(1000);
     m_movie->start();
     if (m_rejectWhenShown) {
         QTimer::singleShot(0, this, &QDialog::reject);
