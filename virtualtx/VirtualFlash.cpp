@@ -1,7 +1,5 @@
 #include "virtualtx/VirtualFlash.h"
 
-#include "update/Crc16.h"
-#include "update/Crc32.h"
 #include "virtualtx/VirtualIdentity.h"
 #include "virtualtx/VirtualTransmitter.h"
 
@@ -11,17 +9,59 @@
 #include <algorithm>
 
 namespace {
+// The device's own checksums, bit by bit: sharing the host's table-driven code
+// would let a defect in it pass every end-to-end check unnoticed.
+struct DeviceCrc16 { // polynomial 0x1021, initial 0xFFFF, MSB first, no final XOR
+    quint16 crc = 0xFFFF;
+    void feedByte(uchar b) {
+        crc ^= static_cast<quint16>(b << 8);
+        for (int i = 0; i < 8; ++i)
+            crc = static_cast<quint16>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : (crc << 1));
+    }
+    void update(const char* p, quint32 n) {
+        for (quint32 i = 0; i < n; ++i)
+            feedByte(static_cast<uchar>(p[i]));
+    }
+    void updateRepeated(uchar b, quint32 n) {
+        for (quint32 i = 0; i < n; ++i)
+            feedByte(b);
+    }
+    quint16 value() const { return crc; }
+};
+
+struct DeviceCrc32 { // reflected 0xEDB88320; register starts at ~seed, result complemented
+    quint32 reg;
+    explicit DeviceCrc32(quint32 seed) : reg(~seed) {}
+    void feedByte(uchar b) {
+        reg ^= b;
+        for (int i = 0; i < 8; ++i)
+            reg = (reg & 1u) ? (reg >> 1) ^ 0xEDB88320u : (reg >> 1);
+    }
+    void update(const char* p, quint32 n) {
+        for (quint32 i = 0; i < n; ++i)
+            feedByte(static_cast<uchar>(p[i]));
+    }
+    void updateRepeated(uchar b, quint32 n) {
+        for (quint32 i = 0; i < n; ++i)
+            feedByte(b);
+    }
+    quint32 value() const { return ~reg; }
+};
+
 // Clears bits only, as NOR flash does; the array grows (with erased bytes) as needed.
 void programBytes(QByteArray& flash, quint32 offset, const char* data, quint32 length) {
-    const int end = static_cast<int>(offset + length);
+    const qint64 end = static_cast<qint64>(offset) + length;
+    if (end > VirtualFlash::MaxCapacity)
+        return; // callers check the capacity; this only guards the array
     if (flash.size() < end)
-        flash.append(QByteArray(end - flash.size(), char(0xFF)));
+        flash.append(QByteArray(static_cast<int>(end - flash.size()), char(0xFF)));
     char* p = flash.data() + offset;
     for (quint32 i = 0; i < length; ++i)
         p[i] = static_cast<char>(p[i] & data[i]);
 }
 
 QByteArray range(const QByteArray& flash, quint32 offset, quint32 length) {
+    length = qMin<quint32>(length, VirtualFlash::MaxCapacity);
     QByteArray out = flash.mid(static_cast<int>(qMin<quint32>(offset, static_cast<quint32>(flash.size()))),
                                static_cast<int>(length));
     if (static_cast<quint32>(out.size()) < length)
@@ -61,7 +101,7 @@ QByteArray VirtualFlash::externalRange(quint32 offset, quint32 length) const {
 }
 
 quint16 VirtualFlash::internalCrc16() const {
-    Crc16 crc;
+    DeviceCrc16 crc;
     feed(crc, internalFlash, 0, internalImageSize > 2 ? internalImageSize - 2 : 0);
     return crc.value();
 }
@@ -70,6 +110,10 @@ bool VirtualFlash::writeBlock(const VirtualCommand& c) {
     const quint32 length = c.arg2;
     if (length == 0 || length > 256)
         return false;
+    // The host zero-fills a short block; anything else there is a malformed packet.
+    for (int i = static_cast<int>(length); i < c.data.size(); ++i)
+        if (c.data.at(i) != 0)
+            return false;
     if (c.arg3 == 1) {
         if (c.arg1 > internalCapacity || length > internalCapacity - c.arg1)
             return false;
@@ -161,7 +205,7 @@ bool VirtualFlash::handle(VirtualTransmitter& tx, const VirtualCommand& c) {
         const quint32 offset = c.arg1 - ExternalBase;
         if (offset > externalCapacity || c.arg2 > externalCapacity - offset)
             return true;
-        Crc32 crc(c.arg3);
+        DeviceCrc32 crc(c.arg3);
         feed(crc, externalFlash, offset, c.arg2);
         const quint32 value = faults.badCrc32 ? crc.value() ^ 0x00010000u : crc.value();
         const qint64 delay = crc32MsPerMiB * static_cast<qint64>(c.arg2) / (1 << 20);
@@ -204,6 +248,11 @@ bool VirtualFlash::load(const QJsonObject& root, QString* error) {
         internalImageSize > internalCapacity) {
         if (error)
             *error = QStringLiteral("state file: flash contents larger than the flash capacity");
+        return false;
+    }
+    if (internalCapacity > MaxCapacity || externalCapacity > MaxCapacity) {
+        if (error)
+            *error = QStringLiteral("state file: a flash capacity is larger than %1 bytes").arg(MaxCapacity);
         return false;
     }
     const QJsonObject f = o.value(QStringLiteral("faults")).toObject();

@@ -15,6 +15,8 @@
 class VirtualFlash : public VirtualModule {
 public:
     static constexpr quint32 ExternalBase = 0x80000;
+    // Largest flash a state file may describe: keeps every offset + length within a QByteArray.
+    static constexpr quint32 MaxCapacity = 256u * 1024u * 1024u;
     static constexpr quint32 SectorSize = 0x10000;
     static constexpr quint32 UpdateLinkMode = 2;
 

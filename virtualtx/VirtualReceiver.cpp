@@ -92,8 +92,11 @@ void VirtualReceiver::block(VirtualTransmitter& tx, const VirtualCommand& c) {
     const quint32 offset = c.arg3;
     const quint32 length = c.arg4;
     const quint32 held = static_cast<quint32>(incoming.size());
+    bool padded = true; // a short block is zero-filled to 256 bytes
+    for (int i = static_cast<int>(qMin<quint32>(length, 256)); i < c.data.size(); ++i)
+        padded = padded && c.data.at(i) == 0;
     const bool ok = c.arg1 == 1 && state == Receiving && length >= 1 && length <= 256 && offset <= held &&
-                    offset + length <= expectedLength && c.arg2 <= 0xFF &&
+                    static_cast<quint64>(offset) + length <= expectedLength && c.arg2 <= 0xFF && padded &&
                     static_cast<quint8>(c.arg2) == checkByte(c.data.constData(), static_cast<int>(length));
     if (!ok) {
         // Wrong check byte, a gap, or no update running: refused.
