@@ -35,18 +35,11 @@ int devicesCommand(CliContext& ctx) {
         }
     }
     ctx.out().flush();
-    if (found.isEmpty()) {
-        ctx.err() << "korvex-cli: no transmitter found (is it plugged in and switched on?)\n";
-        ctx.err().flush();
-        return CliContext::ExitNoDevice;
-    }
-    for (const auto& f : found) {
-        if (!f.accessible) {
-            ctx.err() << "korvex-cli: " << DeviceScan::accessAdvice(f) << "\n";
-            ctx.err().flush();
-            return CliContext::ExitNoDevice;
-        }
-    }
+    if (found.isEmpty())
+        return ctx.fail(DeviceScan::noDeviceMessage(), CliContext::ExitNoDevice);
+    for (const auto& f : found)
+        if (!f.accessible)
+            return ctx.fail(DeviceScan::accessAdvice(f), CliContext::ExitNoDevice);
     return CliContext::ExitOk;
 }
 

@@ -29,8 +29,7 @@ bool CliContext::takeOption(const QString& name, QString* value, bool* present) 
     if (i < 0)
         return true;
     if (i + 1 >= args.size()) {
-        err() << "korvex-cli: option " << name << " needs a value\n";
-        err().flush();
+        fail(QStringLiteral("option %1 needs a value").arg(name));
         return false;
     }
     *value = args.at(i + 1);
@@ -41,10 +40,10 @@ bool CliContext::takeOption(const QString& name, QString* value, bool* present) 
 
 bool CliContext::takeFlag(const QString& name) { return args.removeAll(name) > 0; }
 
-int CliContext::usageError(const QString& message) {
+int CliContext::fail(const QString& message, int code) {
     err() << "korvex-cli: " << message << "\n";
     err().flush();
-    return ExitUsage;
+    return code;
 }
 
 void CliContext::prepareData() {

@@ -25,8 +25,10 @@ public:
     // Takes "--name VALUE" out of args; returns false (and reports) when the value is missing.
     bool takeOption(const QString& name, QString* value, bool* present = nullptr);
     bool takeFlag(const QString& name);
+    // Reports an error ("korvex-cli: message") and returns the exit code.
+    int fail(const QString& message, int code = ExitFailure);
     // Reports a usage error and returns the usage exit code.
-    int usageError(const QString& message);
+    int usageError(const QString& message) { return fail(message, ExitUsage); }
 
     // Initialises DataManager's directories under the data root and loads
     // the catalogues that exist there (product-ID lists, device catalogue).

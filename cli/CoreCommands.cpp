@@ -56,16 +56,12 @@ int rawCommand(CliContext& ctx) {
     }
     if (linkLost) {
         CliDevice::close();
-        ctx.err() << "korvex-cli: writing to the transmitter failed (cable pulled?)\n";
-        ctx.err().flush();
-        return CliContext::ExitFailure;
+        return ctx.fail(QStringLiteral("writing to the transmitter failed (cable pulled?)"));
     }
     if (!answered) {
         CliDevice::close();
-        ctx.err() << "korvex-cli: no reply to command 0x" << QString::number(words[0], 16)
-                  << " within 500 ms\n";
-        ctx.err().flush();
-        return CliContext::ExitTimeout;
+        return ctx.fail(QStringLiteral("no reply to command 0x%1 within 500 ms").arg(words[0], 0, 16),
+                        CliContext::ExitTimeout);
     }
     const QByteArray data(reinterpret_cast<const char*>(usb->replyData.data()), USBManager::DataSize);
     if (ctx.json) {

@@ -58,6 +58,10 @@ QList<DeviceScan::Found> DeviceScan::scan() {
     return found;
 }
 
+QString DeviceScan::noDeviceMessage() {
+    return QStringLiteral("no transmitter found (is it plugged in and switched on?)");
+}
+
 QString DeviceScan::accessAdvice(const Found& f) {
     return QStringLiteral("transmitter %1 (%2:%3) is attached but %4 cannot be opened (no access to the hidraw "
                           "node). Install the project's udev rule packaging/udev/70-korvex-transmitter.rules "

@@ -17,4 +17,6 @@ public:
     };
     static QList<Found> scan();
     static QString accessAdvice(const Found& f);
+    // What to tell the user when scan() finds nothing.
+    static QString noDeviceMessage();
 };

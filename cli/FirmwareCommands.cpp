@@ -2,6 +2,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliDevice.h"
 #include "cli/CliRegistry.h"
+#include "cli/CliWorker.h"
 
 #include "data/DataManager.h"
 #include "device/GetDeviceInfoThread.h"
@@ -11,7 +12,6 @@
 #include "update/GeterUpdateThread01.h"
 #include "update/SendorUpdateThread.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -23,10 +23,7 @@
 #include <memory>
 
 namespace {
-struct Outcome {
-    bool ok = false;
-    QString message;
-};
+using Outcome = CliWorker::Outcome;
 
 // Progress on a terminal as a bar redrawn in place, otherwise one line per new value.
 class ProgressDisplay {
@@ -60,35 +57,6 @@ private:
     bool m_bar;
     int m_last = -1;
 };
-
-// Runs one worker to its end in a local event loop; its signals arrive queued here.
-template <class Worker> Outcome runWorker(Worker* worker, ProgressDisplay* progress) {
-    Outcome out;
-    QEventLoop loop;
-    QObject::connect(worker, &Worker::sendError, &loop, [&](const QString& m) {
-        out.ok = false;
-        out.message = m;
-    });
-    QObject::connect(worker, &Worker::sendCusse, &loop, [&](const QString& m) {
-        out.ok = true;
-        out.message = m;
-    });
-    if (progress)
-        QObject::connect(worker, &Worker::sendProgress, &loop, [progress](int p) { progress->show(p); });
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    if (progress)
-        progress->finish();
-    return out;
-}
-
-int fail(CliContext& ctx, const QString& message, int code = CliContext::ExitFailure) {
-    ctx.err() << "korvex-cli: " << message << "\n";
-    ctx.err().flush();
-    return code;
-}
 
 // The virtual transmitter normally answers in real time; KORVEX_SIMULATED_TIME=1
 // runs it in simulated time instead (tests and benchmarks of long transfers).
@@ -182,10 +150,52 @@ int finishUpdate(CliContext& ctx, const Outcome& o) {
         ctx.out().flush();
         return CliContext::ExitOk;
     }
-    return fail(ctx, o.message.isEmpty()
-                         ? QStringLiteral("update failed: the transmitter stopped reporting the "
-                                          "receiver's status")
-                         : o.message);
+    return ctx.fail(o.message.isEmpty()
+                        ? QStringLiteral("update failed: the transmitter stopped reporting the "
+                                         "receiver's status")
+                        : o.message);
+}
+
+// One image for a worker: the user's file and the name of its private copy.
+struct StagedImage {
+    QString source;
+    QString name;
+};
+
+// Runs an update worker on private copies of the images, as the update pages
+// do: the worker is made while DataManager's file directory points at the
+// copies and runs with `running` set; the page's end commands follow its
+// final signal.
+template <class MakeWorker>
+int runUpdate(CliContext& ctx, const QList<StagedImage>& images, bool DataManager::*running,
+              bool leaveLinkMode, MakeWorker makeWorker) {
+    const int open = CliDevice::open(ctx);
+    if (open != CliContext::ExitOk)
+        return open;
+    recordAttachedModel();
+
+    QTemporaryDir staging;
+    QString error;
+    if (!staging.isValid())
+        return ctx.fail(QStringLiteral("cannot create a temporary directory"));
+    for (const StagedImage& image : images)
+        if (!stageCopy(staging, image.source, image.name, &error))
+            return ctx.fail(error);
+
+    TimeMode time(ctx);
+    DataManager* dm = DataManager::instance();
+    const QString fileDirectory = dm->fileDirectory;
+    dm->fileDirectory = staging.path() + QLatin1Char('/');
+    dm->*running = true;
+    const auto worker = makeWorker();
+    dm->fileDirectory = fileDirectory;
+    ProgressDisplay progress(ctx, !ctx.json);
+    const Outcome o = CliWorker::run(worker.get(), [&progress](int p) { progress.show(p); });
+    progress.finish();
+    sendEndCommands(leaveLinkMode);
+    dm->*running = false;
+    CliDevice::close();
+    return finishUpdate(ctx, o);
 }
 
 // ---- info ----
@@ -216,7 +226,7 @@ int infoCommand(CliContext& ctx) {
         return open;
     TimeMode time(ctx);
     GetDeviceInfoThread worker(true);
-    const Outcome o = runWorker(&worker, nullptr);
+    const Outcome o = CliWorker::run(&worker);
     CliDevice::close();
     DataManager* dm = DataManager::instance();
     if (ctx.json) {
@@ -238,10 +248,10 @@ int infoCommand(CliContext& ctx) {
     }
     ctx.out().flush();
     if (!o.ok)
-        return fail(ctx,
-                    QStringLiteral(
-                        "the transmitter stopped answering within 1000 ms; the fields read so far are shown"),
-                    CliContext::ExitTimeout);
+        return ctx.fail(
+            QStringLiteral(
+                "the transmitter stopped answering within 1000 ms; the fields read so far are shown"),
+            CliContext::ExitTimeout);
     return CliContext::ExitOk;
 }
 
@@ -258,35 +268,15 @@ int updateTransmitterCommand(CliContext& ctx) {
         problem =
             checkImage(external, SendorUpdateThread::ExternalBufferSize, true, QStringLiteral("external"));
     if (!problem.isEmpty())
-        return fail(ctx, problem);
+        return ctx.fail(problem);
 
-    const int open = CliDevice::open(ctx);
-    if (open != CliContext::ExitOk)
-        return open;
-    recordAttachedModel();
-
-    QTemporaryDir staging;
-    QString error;
-    if (!staging.isValid())
-        return fail(ctx, QStringLiteral("cannot create a temporary directory"));
-    if (!stageCopy(staging, internal, QStringLiteral("internal.bin"), &error) ||
-        (!external.isEmpty() && !stageCopy(staging, external, QStringLiteral("external.bin"), &error)))
-        return fail(ctx, error);
-
-    TimeMode time(ctx);
-    DataManager* dm = DataManager::instance();
-    const QString fileDirectory = dm->fileDirectory;
-    dm->fileDirectory = staging.path() + QLatin1Char('/');
-    dm->transmitterUpdateRunning = true;
-    SendorUpdateThread worker(QStringLiteral("internal.bin"),
-                              external.isEmpty() ? QString() : QStringLiteral("external.bin"));
-    dm->fileDirectory = fileDirectory;
-    ProgressDisplay progress(ctx, !ctx.json);
-    const Outcome o = runWorker(&worker, &progress);
-    sendEndCommands(true);
-    dm->transmitterUpdateRunning = false;
-    CliDevice::close();
-    return finishUpdate(ctx, o);
+    QList<StagedImage> images{{internal, QStringLiteral("internal.bin")}};
+    if (!external.isEmpty())
+        images.append({external, QStringLiteral("external.bin")});
+    return runUpdate(ctx, images, &DataManager::transmitterUpdateRunning, /*leaveLinkMode=*/true, [&] {
+        return std::make_unique<SendorUpdateThread>(
+            QStringLiteral("internal.bin"), external.isEmpty() ? QString() : QStringLiteral("external.bin"));
+    });
 }
 
 // ---- update-receiver ----
@@ -307,38 +297,15 @@ int updateReceiverCommand(CliContext& ctx) {
     const QString image = ctx.args.at(0);
     const QString problem = checkImage(image, 0, false, QStringLiteral("receiver"));
     if (!problem.isEmpty())
-        return fail(ctx, problem);
+        return ctx.fail(problem);
 
-    const int open = CliDevice::open(ctx);
-    if (open != CliContext::ExitOk)
-        return open;
-    recordAttachedModel();
-
-    QTemporaryDir staging;
-    QString error;
-    if (!staging.isValid())
-        return fail(ctx, QStringLiteral("cannot create a temporary directory"));
     const QString name = QFileInfo(image).fileName();
-    if (!stageCopy(staging, image, name, &error))
-        return fail(ctx, error);
-
-    TimeMode time(ctx);
-    DataManager* dm = DataManager::instance();
-    const QString fileDirectory = dm->fileDirectory;
-    dm->fileDirectory = staging.path() + QLatin1Char('/');
-    dm->receiverUpdateRunning = true;
-    std::unique_ptr<GeterUpdateThreadBase> worker;
-    if (forced)
-        worker = std::make_unique<GeterUpdateMustThread>(name, textA, textB, version);
-    else
-        worker = std::make_unique<GeterUpdateThread01>(name, textA, textB, version);
-    dm->fileDirectory = fileDirectory;
-    ProgressDisplay progress(ctx, !ctx.json);
-    const Outcome o = runWorker(worker.get(), &progress);
-    sendEndCommands(false);
-    dm->receiverUpdateRunning = false;
-    CliDevice::close();
-    return finishUpdate(ctx, o);
+    return runUpdate(ctx, {{image, name}}, &DataManager::receiverUpdateRunning, /*leaveLinkMode=*/false,
+                     [&]() -> std::unique_ptr<GeterUpdateThreadBase> {
+                         if (forced)
+                             return std::make_unique<GeterUpdateMustThread>(name, textA, textB, version);
+                         return std::make_unique<GeterUpdateThread01>(name, textA, textB, version);
+                     });
 }
 
 CliRegistry::Registrar

@@ -2,6 +2,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliDevice.h"
 #include "cli/CliRegistry.h"
+#include "cli/CliWorker.h"
 
 #include "data/DataManager.h"
 #include "data/ModelInputTable.h"
@@ -15,50 +16,20 @@
 #include "platform/Deadline.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
-#include <type_traits>
 
 namespace {
-struct Outcome {
-    bool ok = false;
-    bool asked = false; // differentType
-    QString message;
-};
+using Outcome = CliWorker::Outcome;
 
-// Runs one worker to its end; its signals arrive queued in this thread.
-template <class Worker> Outcome runWorker(Worker* worker) {
-    Outcome out;
-    QEventLoop loop;
-    QObject::connect(worker, &Worker::sendError, &loop, [&](const QString& m) {
-        out.ok = false;
-        out.message = m;
-    });
-    QObject::connect(worker, &Worker::sendCusse, &loop, [&](const QString& m) {
-        out.ok = true;
-        out.message = m;
-    });
-    if constexpr (std::is_same_v<Worker, InputStartThread>)
-        QObject::connect(worker, &InputStartThread::differentType, &loop, [&](const QString& q) {
-            out.asked = true;
-            out.message = q;
-        });
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    return out;
-}
-
-int fail(CliContext& ctx, const QString& message) {
-    ctx.err() << "korvex-cli: " << message << "\n";
-    ctx.err().flush();
-    return CliContext::ExitFailure;
+// Closes the link and reports a failure.
+int closeAndFail(CliContext& ctx, const QString& message) {
+    CliDevice::close();
+    return ctx.fail(message);
 }
 
 // Records the opened transmitter's product ID and model name, as the
@@ -80,17 +51,8 @@ void recordDevice() {
 
 // One request loop of 500 ms for link mode 3, accepted on the echoed mode.
 bool enterExportMode() {
-    USBManager* usb = USBManager::getInstance();
-    usb->replyCmd = 0;
-    Deadline step(500);
-    while (!step.expired()) {
-        if (usb->replyCmd == 0x6C && usb->replyArg2 == 3)
-            return true;
-        usb->replyCmd = 0;
-        ModelLink::send(0x6C, 0, 3);
-        usb->getCommand();
-    }
-    return false;
+    USBManager::getInstance()->replyCmd = 0;
+    return ModelLink::enterMode(3, Deadline(500));
 }
 
 // Leaves the PC-link mode, as a page does when it is done with the device.
@@ -108,11 +70,20 @@ int openAndRecord(CliContext& ctx) {
 
 int readList(CliContext& ctx) {
     GetOutPutListThread worker;
-    const Outcome o = runWorker(&worker);
-    if (!o.ok) {
-        CliDevice::close();
-        return fail(ctx, o.message);
-    }
+    const Outcome o = CliWorker::run(&worker);
+    if (!o.ok)
+        return closeAndFail(ctx, o.message);
+    return CliContext::ExitOk;
+}
+
+// Runs a transfer to its end; on success leaves the link mode and prints the worker's message.
+template <class Worker> int transfer(CliContext& ctx, Worker* worker) {
+    const Outcome o = CliWorker::run(worker);
+    if (!o.ok)
+        return closeAndFail(ctx, o.message);
+    leaveLinkMode();
+    CliDevice::close();
+    ctx.out() << o.message << "\n";
     return CliContext::ExitOk;
 }
 
@@ -194,24 +165,12 @@ int exportCommand(CliContext& ctx) {
         dm->exportList.append(e);
         missing.remove(e.slot);
     }
-    if (!missing.isEmpty()) {
-        CliDevice::close();
-        return fail(ctx, QStringLiteral("slot %1 holds no model").arg(*missing.cbegin()));
-    }
-    if (dm->exportList.isEmpty()) {
-        CliDevice::close();
-        return fail(ctx, QStringLiteral("the transmitter holds no model"));
-    }
+    if (!missing.isEmpty())
+        return closeAndFail(ctx, QStringLiteral("slot %1 holds no model").arg(*missing.cbegin()));
+    if (dm->exportList.isEmpty())
+        return closeAndFail(ctx, QStringLiteral("the transmitter holds no model"));
     OutputThread worker(path);
-    const Outcome o = runWorker(&worker);
-    if (!o.ok) {
-        CliDevice::close();
-        return fail(ctx, o.message);
-    }
-    leaveLinkMode();
-    CliDevice::close();
-    ctx.out() << o.message << "\n";
-    return CliContext::ExitOk;
+    return transfer(ctx, &worker);
 }
 
 struct MapItem {
@@ -320,29 +279,24 @@ int importCommand(CliContext& ctx) {
     dm->importFileNames.clear();
     {
         InputStartThread worker(path);
-        const Outcome o = runWorker(&worker);
-        if (!o.ok && !o.asked) {
-            CliDevice::close();
-            return fail(ctx, o.message);
-        }
+        const Outcome o = CliWorker::run(&worker);
+        if (!o.ok && !o.asked)
+            return closeAndFail(ctx, o.message);
         const QString supported = InputStartThread::tr("导入的数据来自支持的其他型号设备,确定导入?");
-        if (o.asked && !(acceptOther && o.message == supported)) {
-            CliDevice::close();
-            return fail(ctx, o.message);
-        }
+        if (o.asked && !(acceptOther && o.message == supported))
+            return closeAndFail(ctx, o.message);
     }
     const int fileModels = dm->importFileNames.size();
     for (const MapItem& m : map)
-        if (m.model >= fileModels) {
-            CliDevice::close();
-            return fail(ctx, QStringLiteral("the file holds %1 models; there is no model %2").arg(fileModels).arg(m.model));
-        }
+        if (m.model >= fileModels)
+            return closeAndFail(ctx, QStringLiteral("the file holds %1 models; there is no model %2")
+                                         .arg(fileModels)
+                                         .arg(m.model));
 
     // The import list page: model export mode, leave it, read the directory.
-    if (!enterExportMode()) {
-        CliDevice::close();
-        return fail(ctx, InputStartThread::tr("刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!"));
-    }
+    if (!enterExportMode())
+        return closeAndFail(
+            ctx, InputStartThread::tr("刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!"));
     leaveLinkMode();
     if ((rc = readList(ctx)) != CliContext::ExitOk)
         return rc;
@@ -350,12 +304,10 @@ int importCommand(CliContext& ctx) {
     QSet<int> filled;
     const QList<int> rows = slotRows(dm, &filled);
     for (const MapItem& m : map)
-        if (!rows.contains(m.slot)) {
-            CliDevice::close();
-            return fail(ctx, QStringLiteral("the transmitter has no slot %1 (capacity %2)")
-                                 .arg(m.slot)
-                                 .arg(dm->modelCapacity));
-        }
+        if (!rows.contains(m.slot))
+            return closeAndFail(ctx, QStringLiteral("the transmitter has no slot %1 (capacity %2)")
+                                         .arg(m.slot)
+                                         .arg(dm->modelCapacity));
 
     // The mapping dialog: one target and name per file model, the new order.
     enterExportMode(); // its failure is only logged by the dialog
@@ -374,15 +326,7 @@ int importCommand(CliContext& ctx) {
     writeOrder(rows, filled);
 
     InputThread worker;
-    const Outcome o = runWorker(&worker);
-    if (!o.ok) {
-        CliDevice::close();
-        return fail(ctx, o.message);
-    }
-    leaveLinkMode();
-    CliDevice::close();
-    ctx.out() << o.message << "\n";
-    return CliContext::ExitOk;
+    return transfer(ctx, &worker);
 }
 
 int kvdllCommand(CliContext& ctx) {
@@ -391,9 +335,9 @@ int kvdllCommand(CliContext& ctx) {
     ModelFile file;
     switch (ModelFile::readFile(ctx.args.first(), &file)) {
     case ModelFile::ReadResult::CannotOpen:
-        return fail(ctx, QCoreApplication::translate("InputStartThread", "打开文件失败"));
+        return ctx.fail(QCoreApplication::translate("InputStartThread", "打开文件失败"));
     case ModelFile::ReadResult::Malformed:
-        return fail(ctx, QCoreApplication::translate("InputStartThread", "加载模型文件失败:读取文件失败!"));
+        return ctx.fail(QCoreApplication::translate("InputStartThread", "加载模型文件失败:读取文件失败!"));
     case ModelFile::ReadResult::Ok:
         break;
     }

@@ -17,6 +17,21 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& ms
     }
 }
 
+// The global options that take a value.
+bool takesValue(const QString& option) {
+    return option == QLatin1String("--simulate") || option == QLatin1String("--save-state") ||
+           option == QLatin1String("--data-root");
+}
+
+void setValue(CliContext& ctx, const QString& option, const QString& value) {
+    if (option == QLatin1String("--simulate"))
+        ctx.simulatePath = value;
+    else if (option == QLatin1String("--save-state"))
+        ctx.saveStatePath = value;
+    else
+        ctx.dataRoot = value;
+}
+
 int printUsage(CliContext& ctx, bool toErr) {
     QTextStream& s = toErr ? ctx.err() : ctx.out();
     s << "usage: korvex-cli [--simulate STATE.json] [--save-state OUT.json] [--data-root DIR] [--json] COMMAND "
@@ -36,17 +51,10 @@ int main(int argc, char** argv) {
     QString command;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
-        if (a == QLatin1String("--simulate") || a == QLatin1String("--save-state") ||
-            a == QLatin1String("--data-root")) {
+        if (takesValue(a)) {
             if (args.isEmpty())
                 return ctx.usageError(QStringLiteral("option %1 needs a value").arg(a));
-            const QString v = args.takeFirst();
-            if (a == QLatin1String("--simulate"))
-                ctx.simulatePath = v;
-            else if (a == QLatin1String("--save-state"))
-                ctx.saveStatePath = v;
-            else
-                ctx.dataRoot = v;
+            setValue(ctx, a, args.takeFirst());
         } else if (a == QLatin1String("--json")) {
             ctx.json = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -57,15 +65,8 @@ int main(int argc, char** argv) {
             QStringList rest;
             while (!args.isEmpty()) {
                 const QString b = args.takeFirst();
-                if ((b == QLatin1String("--simulate") || b == QLatin1String("--save-state") ||
-                     b == QLatin1String("--data-root")) && !args.isEmpty()) {
-                    const QString v = args.takeFirst();
-                    if (b == QLatin1String("--simulate"))
-                        ctx.simulatePath = v;
-                    else if (b == QLatin1String("--save-state"))
-                        ctx.saveStatePath = v;
-                    else
-                        ctx.dataRoot = v;
+                if (takesValue(b) && !args.isEmpty()) {
+                    setValue(ctx, b, args.takeFirst());
                 } else if (b == QLatin1String("--json")) {
                     ctx.json = true;
                 } else {
@@ -86,22 +87,16 @@ int main(int argc, char** argv) {
     VirtualTransmitter virtualTx;
     if (!ctx.simulatePath.isEmpty()) {
         QString error;
-        if (!virtualTx.loadStateFile(ctx.simulatePath, &error)) {
-            ctx.err() << "korvex-cli: " << error << "\n";
-            ctx.err().flush();
-            return CliContext::ExitUsage;
-        }
+        if (!virtualTx.loadStateFile(ctx.simulatePath, &error))
+            return ctx.fail(error, CliContext::ExitUsage);
         HidTransport::setInstance(&virtualTx);
         ctx.virtualTx = &virtualTx;
     }
     const int rc = it->second.handler(ctx);
     if (ctx.virtualTx && !ctx.saveStatePath.isEmpty()) {
         QString error;
-        if (!virtualTx.saveStateFile(ctx.saveStatePath, &error)) {
-            ctx.err() << "korvex-cli: " << error << "\n";
-            ctx.err().flush();
-            return rc == 0 ? CliContext::ExitFailure : rc;
-        }
+        if (!virtualTx.saveStateFile(ctx.saveStatePath, &error))
+            return ctx.fail(error, rc == 0 ? CliContext::ExitFailure : rc);
     }
     ctx.out().flush();
     ctx.err().flush();

@@ -120,6 +120,12 @@ int USBManager::send(const CommandBlock& command, const unsigned char* data) {
     return result;
 }
 
+int USBManager::pauseIfRefused(int written) {
+    if (written < 0)
+        Clock::instance()->sleepMs(DeadLinkPauseMs);
+    return written;
+}
+
 void USBManager::getCommand() { receive(ReceiveTimeoutMs, false); }
 
 void USBManager::getCommandData() { receive(ReceiveTimeoutMs, true); }

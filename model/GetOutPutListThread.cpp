@@ -4,7 +4,6 @@
 #include "device/USBManager.h"
 #include "model/ModelFile.h"
 #include "model/ModelLink.h"
-#include "platform/Clock.h"
 #include "platform/Deadline.h"
 
 #include <QDebug>
@@ -30,31 +29,15 @@ void GetOutPutListThread::run() {
     emit sendProgress(0);
     usb->replyCmd = 0;
 
-    // Mode: the reply is not examined, the step always lasts its window.
-    Deadline mode(StepMs);
-    while (!mode.expired()) {
-        if (usb->replyCmd == 0x6C) {
-            Clock::instance()->sleepMs(mode.remaining());
-            break;
-        }
-        ModelLink::send(0x6C, 0, 4);
-        usb->getCommand();
-    }
+    ModelLink::holdMode(4, Deadline(StepMs));
 
     // State: a powered receiver forbids the read.
     Deadline state(StepMs);
-    while (!state.expired()) {
-        if (usb->replyCmd == 0x6D && (usb->replyArg2 & 1u)) {
-            usb->replyCmd = 0;
-            qDebug() << "请关闭接收机再操作";
-            emit sendError(tr("请关闭接收机再操作"));
-            return;
-        }
-        if (usb->replyCmd == 0x6D)
-            break;
+    if (ModelLink::askState(state) == ModelLink::StateReply::ReceiverOn) {
         usb->replyCmd = 0;
-        ModelLink::send(0x6D);
-        usb->getCommand();
+        qDebug() << "请关闭接收机再操作";
+        emit sendError(tr("请关闭接收机再操作"));
+        return;
     }
     if (state.expired()) {
         timedOut();
@@ -63,13 +46,7 @@ void GetOutPutListThread::run() {
 
     qDebug() << "GetOutPutListThread start!";
     Deadline layout(StepMs);
-    while (!layout.expired()) {
-        if (usb->replyCmd == 0x64)
-            break;
-        usb->replyCmd = 0;
-        ModelLink::send(0x64);
-        usb->getCommandData();
-    }
+    ModelLink::request(0x64, layout);
     qDebug() << "startTime.msecsTo(QTime::currentTime()): " << layout.elapsed();
     if (layout.expired()) {
         timedOut();
@@ -115,13 +92,7 @@ void GetOutPutListThread::run() {
     }
 
     Deadline order(StepMs);
-    while (!order.expired()) {
-        if (usb->replyCmd == 0x76)
-            break;
-        usb->replyCmd = 0;
-        ModelLink::send(0x76);
-        usb->getCommandData();
-    }
+    ModelLink::request(0x76, order);
     if (!order.expired()) {
         unsigned char table[OrderTableSize];
         std::memset(table, 0, sizeof table);

@@ -37,18 +37,11 @@ void InputStartThread::run() {
     emit sendProgress(0);
 
     Deadline state(StepMs);
-    while (!state.expired()) {
-        if (usb->replyCmd == 0x6D && (usb->replyArg2 & 1u)) {
-            usb->replyCmd = 0;
-            qDebug() << "请关闭接收机再操作";
-            emit sendError(tr("请关闭接收机再操作"));
-            return;
-        }
-        if (usb->replyCmd == 0x6D)
-            break;
+    if (ModelLink::askState(state) == ModelLink::StateReply::ReceiverOn) {
         usb->replyCmd = 0;
-        ModelLink::send(0x6D);
-        usb->getCommand();
+        qDebug() << "请关闭接收机再操作";
+        emit sendError(tr("请关闭接收机再操作"));
+        return;
     }
     if (state.expired()) {
         qDebug() << "未接收到遥控器返回数据，等待超时!" << usb->block.cmd;
@@ -57,13 +50,7 @@ void InputStartThread::run() {
     }
 
     Deadline layout(StepMs);
-    while (!layout.expired()) {
-        if (usb->replyCmd == 0x64)
-            break;
-        usb->replyCmd = 0;
-        ModelLink::send(0x64);
-        usb->getCommandData();
-    }
+    ModelLink::request(0x64, layout);
     if (layout.expired()) {
         qDebug() << "模型导出超时!";
         emit sendError(tr("导出失败！未接收到遥控器返回数据，等待超时!"));

@@ -24,15 +24,7 @@ void InputThread::run() {
     usb->openDevice();
     usb->replyCmd = 0;
 
-    Deadline mode(StepMs);
-    while (!mode.expired()) {
-        if (usb->replyCmd == 0x6C) {
-            Clock::instance()->sleepMs(mode.remaining());
-            break;
-        }
-        ModelLink::send(0x6C, 0, 4);
-        usb->getCommand();
-    }
+    ModelLink::holdMode(4, Deadline(StepMs));
 
     QByteArray header(4, '\0');
     header.replace(0, qMin(4, dm->importModelLengthBytes.size()), dm->importModelLengthBytes.left(4));

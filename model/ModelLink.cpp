@@ -2,23 +2,14 @@
 
 #include "device/USBManager.h"
 #include "platform/Clock.h"
+#include "platform/Deadline.h"
 
 #include <cstring>
-
-namespace {
-int finish(int result) {
-    // A closed link refuses at once; pause so that a request loop on it
-    // waits out its window instead of spinning.
-    if (result < 0)
-        Clock::instance()->sleepMs(ModelLink::DeadLinkPauseMs);
-    return result;
-}
-} // namespace
 
 int ModelLink::send(quint32 cmd, quint32 arg1, quint32 arg2, quint32 arg3, quint32 arg4) {
     USBManager* usb = USBManager::getInstance();
     usb->setCommand(cmd, arg1, arg2, arg3, arg4);
-    return finish(usb->writeCommand());
+    return USBManager::pauseIfRefused(usb->writeCommand());
 }
 
 int ModelLink::sendData(const QByteArray& data, quint32 cmd, quint32 arg1, quint32 arg2, quint32 arg3,
@@ -28,5 +19,52 @@ int ModelLink::sendData(const QByteArray& data, quint32 cmd, quint32 arg1, quint
     std::memset(block, 0, sizeof block);
     std::memcpy(block, data.constData(), size_t(qMin(data.size(), USBManager::DataSize)));
     usb->setCommand(cmd, arg1, arg2, arg3, arg4);
-    return finish(usb->writeCommandData(block));
+    return USBManager::pauseIfRefused(usb->writeCommandData(block));
+}
+
+void ModelLink::holdMode(quint32 mode, const Deadline& window) {
+    USBManager* usb = USBManager::getInstance();
+    while (!window.expired()) {
+        if (usb->replyCmd == 0x6C) {
+            Clock::instance()->sleepMs(window.remaining());
+            break;
+        }
+        send(0x6C, 0, mode);
+        usb->getCommand();
+    }
+}
+
+bool ModelLink::enterMode(quint32 mode, const Deadline& window) {
+    USBManager* usb = USBManager::getInstance();
+    while (!window.expired()) {
+        if (usb->replyCmd == 0x6C && usb->replyArg2 == mode)
+            return true;
+        usb->replyCmd = 0;
+        send(0x6C, 0, mode);
+        usb->getCommand();
+    }
+    return false;
+}
+
+ModelLink::StateReply ModelLink::askState(const Deadline& window) {
+    USBManager* usb = USBManager::getInstance();
+    while (!window.expired()) {
+        if (usb->replyCmd == 0x6D)
+            return (usb->replyArg2 & 1u) ? StateReply::ReceiverOn : StateReply::Answered;
+        usb->replyCmd = 0;
+        send(0x6D);
+        usb->getCommand();
+    }
+    return StateReply::None;
+}
+
+void ModelLink::request(quint32 cmd, const Deadline& window) {
+    USBManager* usb = USBManager::getInstance();
+    while (!window.expired()) {
+        if (usb->replyCmd == cmd)
+            break;
+        usb->replyCmd = 0;
+        send(cmd);
+        usb->getCommandData();
+    }
 }

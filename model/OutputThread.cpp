@@ -42,20 +42,14 @@ void OutputThread::run() {
     }
 
     Deadline state(StepMs);
-    while (!state.expired()) {
-        if (usb->replyCmd == 0x6D && (usb->replyArg2 & 1u)) {
-            qDebug() << "请关闭接收机再操作!";
-            emit sendError(tr("请关闭接收机再操作!"));
-            return;
-        }
-        if (usb->replyCmd == 0x6D) {
-            usb->replyCmd = 0;
-            break;
-        }
-        usb->replyCmd = 0;
-        ModelLink::send(0x6D);
-        usb->getCommand();
+    const ModelLink::StateReply stateReply = ModelLink::askState(state);
+    if (stateReply == ModelLink::StateReply::ReceiverOn) {
+        qDebug() << "请关闭接收机再操作!";
+        emit sendError(tr("请关闭接收机再操作!"));
+        return;
     }
+    if (stateReply == ModelLink::StateReply::Answered)
+        usb->replyCmd = 0;
     if (state.expired()) {
         qDebug() << "未接收到遥控器返回数据，等待超时!" << usb->block.cmd;
         emit sendError(tr("未接收到遥控器返回数据，等待超时!"));
@@ -63,13 +57,7 @@ void OutputThread::run() {
     }
 
     Deadline mode(StepMs);
-    while (!mode.expired()) {
-        if (usb->replyCmd == 0x6C && usb->replyArg2 == 3)
-            break;
-        usb->replyCmd = 0;
-        ModelLink::send(0x6C, 0, 3);
-        usb->getCommand();
-    }
+    ModelLink::enterMode(3, mode);
     if (mode.expired()) {
         const QString text = tr("刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!");
         qDebug() << "刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!" << usb->block.cmd;
@@ -79,13 +67,7 @@ void OutputThread::run() {
 
     ModelFile file;
     Deadline layout(StepMs);
-    while (!layout.expired()) {
-        if (usb->replyCmd == 0x64)
-            break;
-        usb->replyCmd = 0;
-        ModelLink::send(0x64);
-        usb->getCommandData();
-    }
+    ModelLink::request(0x64, layout);
     if (layout.expired()) {
         qDebug() << "模型导出超时!";
         emit sendError(disconnected);

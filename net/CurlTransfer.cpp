@@ -53,9 +53,11 @@ int checkStall(void* userData, curl_off_t, curl_off_t down, curl_off_t, curl_off
     return 0;
 }
 
-void setCommonOptions(CURL* curl, const QByteArray& url, QByteArray* body, char* errorBuffer,
-                      const QByteArray& caFile) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+// libcurl copies string options, so the texts need not outlive the call.
+void setCommonOptions(CURL* curl, const QString& url, QByteArray* body, char* errorBuffer) {
+    const QByteArray u = url.toUtf8();
+    const QByteArray caFile = DeployConfig::instance().value(QStringLiteral("tls/caFile")).toLocal8Bit();
+    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -100,9 +102,7 @@ CurlTransfer::Result CurlTransfer::get(const QString& url) {
     }
     QByteArray body;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    const QByteArray u = url.toUtf8();
-    const QByteArray ca = DeployConfig::instance().value(QStringLiteral("tls/caFile")).toLocal8Bit();
-    setCommonOptions(curl, u, &body, errorBuffer, ca);
+    setCommonOptions(curl, url, &body, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, TotalTimeoutSeconds);
     const CURLcode code = curl_easy_perform(curl);
     Result r = finish(curl, code, errorBuffer, std::move(body));
@@ -125,9 +125,7 @@ CurlTransfer::Result CurlTransfer::uploadFile(const QString& url, const QString&
     }
     QByteArray body;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    const QByteArray u = url.toUtf8();
-    const QByteArray ca = DeployConfig::instance().value(QStringLiteral("tls/caFile")).toLocal8Bit();
-    setCommonOptions(curl, u, &body, errorBuffer, ca);
+    setCommonOptions(curl, url, &body, errorBuffer);
     StallWatch watch;
     watch.sinceProgress.start();
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStall);

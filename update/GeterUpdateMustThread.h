@@ -7,8 +7,7 @@
 class GeterUpdateMustThread : public GeterUpdateThreadBase {
     Q_OBJECT
 public:
-    GeterUpdateMustThread(const QString& fileName, const QString& textA, const QString& textB,
-                          const QString& version, QObject* parent = nullptr);
+    using GeterUpdateThreadBase::GeterUpdateThreadBase;
 
     static constexpr int LinkWindows = 3;
 

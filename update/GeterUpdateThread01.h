@@ -6,8 +6,7 @@
 class GeterUpdateThread01 : public GeterUpdateThreadBase {
     Q_OBJECT
 public:
-    GeterUpdateThread01(const QString& fileName, const QString& textA, const QString& textB,
-                        const QString& version, QObject* parent = nullptr);
+    using GeterUpdateThreadBase::GeterUpdateThreadBase;
 
 protected:
     bool enterLinkMode() override;

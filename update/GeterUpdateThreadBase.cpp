@@ -1,6 +1,7 @@
 #include "update/GeterUpdateThreadBase.h"
 
 #include "data/DataManager.h"
+#include "device/GetDeviceInfoThread.h"
 #include "device/USBManager.h"
 #include "platform/Clock.h"
 #include "platform/Deadline.h"
@@ -15,13 +16,6 @@
 namespace {
 void sleepMs(qint64 ms) {
     Clock::instance()->sleepMs(ms);
-}
-
-// A send on a closed link returns at once; pausing keeps a poll loop from
-// spinning without time passing.
-void pauseIfDown(int written) {
-    if (written < 0)
-        sleepMs(10);
 }
 } // namespace
 
@@ -45,13 +39,9 @@ GeterUpdateThreadBase::GeterUpdateThreadBase(const QString& fileName, const QStr
 }
 
 quint32 GeterUpdateThreadBase::numberFromText(const QString& text) {
-    bool ok = false;
-    qulonglong v = 0;
-    if (text.contains(QLatin1String("0x")) || text.contains(QLatin1String("0X")))
-        v = text.mid(2).toULongLong(&ok, 16);
-    else
-        v = text.toULongLong(&ok, 10);
-    return (ok && v <= 0xFFFFFFFFull) ? static_cast<quint32>(v) : 0;
+    // The texts are columns of the receiver product-ID list: read them as the device query does.
+    quint32 v = 0;
+    return GetDeviceInfoThread::parseReceiverId(text, &v) ? v : 0;
 }
 
 void GeterUpdateThreadBase::splitVersion(const QString& text, int* major, int* minor) {
@@ -122,9 +112,15 @@ GeterUpdateThreadBase::LinkResult GeterUpdateThreadBase::linkModeWindow(bool cle
         if (clearBeforeWrite)
             usb->replyCmd = 0;
         usb->setCommand(0x6C, 0, 6);
-        pauseIfDown(usb->writeCommand());
+        USBManager::pauseIfRefused(usb->writeCommand());
         usb->getCommand();
     }
+}
+
+bool GeterUpdateThreadBase::endLinkMode(LinkResult result, const QString& noReplyMessage) {
+    if (result == LinkResult::NoReply)
+        failWith(noReplyMessage);
+    return result == LinkResult::Ready;
 }
 
 void GeterUpdateThreadBase::run() {
@@ -153,7 +149,7 @@ void GeterUpdateThreadBase::run() {
         while (usb->replyCmd != 0x75 && !deadline.expired()) {
             usb->replyCmd = 0;
             usb->setCommand(0x75, static_cast<quint32>(length));
-            pauseIfDown(usb->writeCommand());
+            USBManager::pauseIfRefused(usb->writeCommand());
             usb->getCommandData();
         }
     }
@@ -195,7 +191,7 @@ void GeterUpdateThreadBase::run() {
                 continue;
             }
             usb->setCommand(0x73, 1, check, static_cast<quint32>(offset), static_cast<quint32>(blockLength));
-            pauseIfDown(usb->writeCommandData(block));
+            USBManager::pauseIfRefused(usb->writeCommandData(block));
             usb->getCommand();
         }
     }
@@ -211,7 +207,7 @@ void GeterUpdateThreadBase::run() {
     // Status polls until the receiver reports its outcome.
     for (;;) {
         usb->setCommand(0x74);
-        pauseIfDown(usb->writeCommand());
+        USBManager::pauseIfRefused(usb->writeCommand());
         usb->getCommand();
         if (usb->replyCmd == 0x74 && usb->replyArg1 == 0) {
             usb->replyCmd = 0;

@@ -31,6 +31,11 @@ public:
     // The complement of the 8-bit sum of the block's bytes.
     static quint8 checkByte(const unsigned char* data, int length);
 
+    // Reads and deletes the firmware file (inside DataManager's fileDirectory)
+    // and starts the 1000 ms progress timer.
+    GeterUpdateThreadBase(const QString& fileName, const QString& textA, const QString& textB,
+                          const QString& version, QObject* parent = nullptr);
+
 signals:
     void sendProgress(int percent);
     void sendError(QString message);
@@ -40,11 +45,6 @@ public slots:
     void onTimeSlot();
 
 protected:
-    // Reads and deletes the firmware file (inside DataManager's fileDirectory)
-    // and starts the 1000 ms progress timer.
-    GeterUpdateThreadBase(const QString& fileName, const QString& textA, const QString& textB,
-                          const QString& version, QObject* parent);
-
     void run() override;
 
     enum class LinkResult { Ready, Refused, NoReply };
@@ -52,6 +52,9 @@ protected:
     LinkResult linkModeWindow(bool clearBeforeWrite);
     // The subclass's link-mode step; false when it has already emitted the final signal.
     virtual bool enterLinkMode() = 0;
+    // Ends the link-mode step on the result of its last window: true when
+    // ready; without a reply it fails with noReplyMessage.
+    bool endLinkMode(LinkResult result, const QString& noReplyMessage);
     // Name used in the exit log line.
     virtual const char* logName() const = 0;
     void exitUpdate();

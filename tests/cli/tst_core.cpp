@@ -1,52 +1,27 @@
-#include "tests/support/TestSupport.h"
+#include "tests/support/CliRunner.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // korvex-cli as its users run it: a separate process, a data root and a
 // virtual transmitter loaded from a state file.
 class TestCliCore : public QObject {
     Q_OBJECT
-    QTemporaryDir root;
+    CliRunner runner;
 
-    struct Run {
-        int code;
-        QByteArray out;
-        QByteArray err;
-    };
-    Run cli(const QStringList& args) {
-        QProcess p;
-        p.start(TestSupport::executable(QStringLiteral("korvex-cli")),
-                QStringList{QStringLiteral("--data-root"), root.path()} + args);
-        if (!p.waitForFinished(30000))
-            return {-99, {}, {}};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -98, p.readAllStandardOutput(),
-                p.readAllStandardError()};
-    }
+    using Run = CliRunner::Run;
+    Run cli(const QStringList& args) { return runner.run(args, 30000); }
     QString writeState(const QByteArray& json) {
-        const QString path = root.filePath(QStringLiteral("state-%1.json").arg(++m_states));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(json);
-        return path;
+        return runner.write(QStringLiteral("state-%1.json").arg(++m_states), json);
     }
     int m_states = 0;
 
 private slots:
     void initTestCase() {
-        const QString tree = root.path() + QStringLiteral("/Korvex Assistant Files/SEVER A/");
-        QVERIFY(QDir().mkpath(tree + QStringLiteral("File")));
-        QVERIFY(QDir().mkpath(tree + QStringLiteral("System")));
-        const QString fx = TestSupport::dataDir() + QStringLiteral("/catalogue/");
-        QVERIFY(QFile::copy(fx + QStringLiteral("OnlineDevice.ini"), tree + QStringLiteral("File/OnlineDevice.ini")));
-        for (const QString& csv : {QStringLiteral("Product_ID_List.csv"), QStringLiteral("Product_ID_List._Sendor.csv")})
-            QVERIFY(QFile::copy(fx + csv, tree + QStringLiteral("System/") + csv));
+        QVERIFY(runner.makeServerDir());
+        QVERIFY(runner.copyCatalogue());
     }
 
     void catalogueJson() {

@@ -1,11 +1,8 @@
-#include "tests/support/TestSupport.h"
+#include "tests/support/CliRunner.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // info, update-transmitter and update-receiver as users run them: a separate
@@ -13,38 +10,17 @@
 // loaded from a state file. Long transfers run in simulated time.
 class TestCliFirmware : public QObject {
     Q_OBJECT
-    QTemporaryDir root;
+    CliRunner runner;
 
-    struct Run {
-        int code;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = CliRunner::Run;
     Run cli(const QStringList& args, bool simulatedTime = true) {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (simulatedTime)
             env.insert(QStringLiteral("KORVEX_SIMULATED_TIME"), QStringLiteral("1"));
-        p.setProcessEnvironment(env);
-        p.start(TestSupport::executable(QStringLiteral("korvex-cli")),
-                QStringList{QStringLiteral("--data-root"), root.path()} + args);
-        if (!p.waitForFinished(120000))
-            return {-99, {}, {}};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -98, p.readAllStandardOutput(),
-                p.readAllStandardError()};
+        return runner.run(args, 120000, env);
     }
-    QString file(const QString& name, const QByteArray& bytes) {
-        const QString path = root.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path;
-    }
-    QJsonObject state(const QString& path) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return QJsonDocument::fromJson(f.readAll()).object();
-    }
+    QString file(const QString& name, const QByteArray& bytes) { return runner.write(name, bytes); }
+    static QJsonObject state(const QString& path) { return CliRunner::readJson(path); }
     static QByteArray pattern(int size, int salt) {
         QByteArray b(size, '\0');
         for (int i = 0; i < size; ++i)
@@ -58,22 +34,15 @@ class TestCliFirmware : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(root.isValid());
-        const QString tree = root.path() + QStringLiteral("/Korvex Assistant Files/SEVER A/");
-        QVERIFY(QDir().mkpath(tree + QStringLiteral("File")));
-        QVERIFY(QDir().mkpath(tree + QStringLiteral("System")));
-        const QString fx = TestSupport::dataDir() + QStringLiteral("/catalogue/");
-        QVERIFY(QFile::copy(fx + QStringLiteral("OnlineDevice.ini"),
-                            tree + QStringLiteral("File/OnlineDevice.ini")));
-        for (const QString& csv :
-             {QStringLiteral("Product_ID_List.csv"), QStringLiteral("Product_ID_List._Sendor.csv")})
-            QVERIFY(QFile::copy(fx + csv, tree + QStringLiteral("System/") + csv));
+        QVERIFY(runner.isValid());
+        QVERIFY(runner.makeServerDir());
+        QVERIFY(runner.copyCatalogue());
         file(QStringLiteral("plain.json"), "{}");
     }
 
     void infoJson() {
-        const Run r = cli({QStringLiteral("--simulate"), root.filePath("plain.json"),
-                           QStringLiteral("--json"), QStringLiteral("info")},
+        const Run r = cli({QStringLiteral("--simulate"), runner.path("plain.json"), QStringLiteral("--json"),
+                           QStringLiteral("info")},
                           false);
         QCOMPARE(r.code, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
@@ -98,10 +67,10 @@ private slots:
         const QByteArray external = pattern(0x21000, 2);
         const QString in = file(QStringLiteral("internal image.bin"), internal);
         const QString ex = file(QStringLiteral("external.bin"), external);
-        const QString out = root.filePath(QStringLiteral("after-tx.json"));
+        const QString out = runner.path(QStringLiteral("after-tx.json"));
         const Run r =
-            cli({QStringLiteral("--simulate"), root.filePath("plain.json"), QStringLiteral("--save-state"),
-                 out, QStringLiteral("update-transmitter"), in, ex});
+            cli({QStringLiteral("--simulate"), runner.path("plain.json"), QStringLiteral("--save-state"), out,
+                 QStringLiteral("update-transmitter"), in, ex});
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.endsWith("100%\n更新成功\n"));
         const QJsonObject s = state(out);
@@ -135,12 +104,12 @@ private slots:
     void refusedImagesNeverReachTheDevice() {
         QFETCH(int, internalSize);
         QFETCH(int, externalSize);
-        const QString in = root.filePath(QStringLiteral("refused-int.bin"));
+        const QString in = runner.path(QStringLiteral("refused-int.bin"));
         QFile::remove(in);
         if (internalSize >= 0)
             file(QStringLiteral("refused-int.bin"), QByteArray(internalSize, '\x01'));
-        QStringList args{QStringLiteral("--simulate"),         root.filePath("plain.json"),
-                         QStringLiteral("--save-state"),       root.filePath("refused.json"),
+        QStringList args{QStringLiteral("--simulate"),         runner.path("plain.json"),
+                         QStringLiteral("--save-state"),       runner.path("refused.json"),
                          QStringLiteral("update-transmitter"), in};
         if (externalSize >= 0)
             args << file(QStringLiteral("refused-ext.bin"), QByteArray(externalSize, '\x02'));
@@ -148,7 +117,7 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY(!r.err.isEmpty());
         QCOMPARE(QFile::exists(in), internalSize >= 0);
-        const QJsonObject s = state(root.filePath("refused.json"));
+        const QJsonObject s = state(runner.path("refused.json"));
         QCOMPARE(s.value("flash").toObject().value("internalImageSize").toInt(), 0);
         QCOMPARE(s.value("usb").toObject().value("vendorId").toString(), QStringLiteral("284E"));
     }
@@ -166,7 +135,7 @@ private slots:
         const QString s = file(
             QStringLiteral("rx.json"),
             forced ? R"({"receiver":{"present":false},"receiverUpdate":{"forcedUpdateState":true}})" : "{}");
-        const QString out = root.filePath(QStringLiteral("after-rx.json"));
+        const QString out = runner.path(QStringLiteral("after-rx.json"));
         QStringList args{QStringLiteral("--simulate"),      s,
                          QStringLiteral("--save-state"),    out,
                          QStringLiteral("update-receiver"), file(QStringLiteral("rx.bin"), image),
@@ -182,7 +151,7 @@ private slots:
         QCOMPARE(member(st, "receiverUpdate", "firmwareBase64"), image);
         QCOMPARE(st.value("receiverUpdate").toObject().value("valueA").toInt(), 0x1A);
         QCOMPARE(st.value("receiver").toObject().value("firmwareVersion").toString(), QStringLiteral("3.1"));
-        QVERIFY(QFile::exists(root.filePath(QStringLiteral("rx.bin"))));
+        QVERIFY(QFile::exists(runner.path(QStringLiteral("rx.bin"))));
     }
 
     void updateReceiverFailure() {
@@ -206,7 +175,7 @@ private slots:
     }
     void updateReceiverUsage() {
         QFETCH(QStringList, args);
-        const Run r = cli(QStringList{QStringLiteral("--simulate"), root.filePath("plain.json"),
+        const Run r = cli(QStringList{QStringLiteral("--simulate"), runner.path("plain.json"),
                                       QStringLiteral("update-receiver")} +
                           args);
         QCOMPARE(r.code, 2);

@@ -1,36 +1,21 @@
 #include "model/ModelFile.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/CliRunner.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The model commands of korvex-cli against virtual transmitters given as
 // state files (real time: each command takes a second or two).
 class TestCliModelCommands : public QObject {
     Q_OBJECT
-    QTemporaryDir root;
+    CliRunner runner;
 
-    struct Run {
-        int code;
-        QByteArray out;
-        QString err;
-    };
-    Run cli(const QStringList& args) {
-        QProcess p;
-        p.start(TestSupport::executable(QStringLiteral("korvex-cli")),
-                QStringList{QStringLiteral("--data-root"), root.path()} + args);
-        if (!p.waitForFinished(60000))
-            return {-99, {}, {}};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -98, p.readAllStandardOutput(),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
-    QString path(const QString& name) const { return root.filePath(name); }
+    using Run = CliRunner::Run;
+    Run cli(const QStringList& args) { return runner.run(args, 60000); }
+    QString path(const QString& name) const { return runner.path(name); }
     // A transmitter with four models; `seed` varies the names.
     QString writeState(const QString& name, const QString& productId, const QString& firstName) {
         const QJsonObject state{
@@ -42,23 +27,17 @@ class TestCliModelCommands : public QObject {
                          {QStringLiteral("systemDataLength"), 300},
                          {QStringLiteral("slots"),
                           QJsonArray{QJsonObject{{QStringLiteral("name"), firstName}}}}}}};
-        QFile f(path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(QJsonDocument(state).toJson());
-        return path(name);
+        return runner.write(name, QJsonDocument(state).toJson());
     }
     static QJsonObject memoryOf(const QString& stateFile) {
-        QFile f(stateFile);
-        f.open(QIODevice::ReadOnly);
-        return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("modelMemory")).toObject();
+        return CliRunner::readJson(stateFile).value(QStringLiteral("modelMemory")).toObject();
     }
     static QJsonObject json(const QByteArray& out) { return QJsonDocument::fromJson(out).object(); }
 
 private slots:
     void initTestCase() {
-        const QString tree = root.path() + QStringLiteral("/Korvex Assistant Files/SEVER A/");
-        QVERIFY(QDir().mkpath(tree + QStringLiteral("File")));
-        QVERIFY(QDir().mkpath(tree + QStringLiteral("System")));
+        QVERIFY(runner.makeServerDir());
+        const QString tree = runner.serverDir();
         QFile ids(tree + QStringLiteral("System/Product_ID_List._Sendor.csv"));
         QVERIFY(ids.open(QIODevice::WriteOnly));
         ids.write("name,pid,fw,export,import,hollcat,type\nKX8,`8E00,1,1,1,,1\nKX6,`8E01,1,1,1,,1\n");
@@ -140,7 +119,8 @@ private slots:
                                QStringLiteral("--map"), QStringLiteral("0:0")};
         const Run refused = cli(args);
         QCOMPARE(refused.code, 1);
-        QVERIFY2(refused.err.contains(QStringLiteral("导入的数据来自支持的其他型号设备,确定导入?")), qPrintable(refused.err));
+        QVERIFY2(refused.errText().contains(QStringLiteral("导入的数据来自支持的其他型号设备,确定导入?")),
+                 qPrintable(refused.errText()));
         auto slot0Name = [&]() {
             return QByteArray::fromBase64(memoryOf(path("kx8-out.json")).value(QStringLiteral("slots")).toArray().at(0)
                                               .toObject().value(QStringLiteral("nameBase64")).toString().toLatin1());
@@ -177,11 +157,11 @@ private slots:
         shortFile.write(QByteArray(100, '\1'));
         shortFile.close();
         for (QString& a : args)
-            a.replace(QLatin1Char('@'), root.path());
+            a.replace(QLatin1Char('@'), runner.root());
         const QString state = writeState(QStringLiteral("f.json"), QStringLiteral("8E00"), QStringLiteral("X"));
         const Run r = cli(QStringList{QStringLiteral("--simulate"), state} + args);
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(r.errText().contains(message), qPrintable(r.errText()));
         QVERIFY(!QFile::exists(path("absent.kvdll")));
         QVERIFY(!QFile::exists(QStringLiteral("/no/such/dir/x.kvdll")));
     }

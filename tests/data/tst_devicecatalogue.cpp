@@ -8,10 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestSupport::catalogueFile;
+
 class TestDeviceCatalogue : public QObject {
     Q_OBJECT
     DataManager* dm = DataManager::instance();
-    QString fixture(const QString& name) { return TestSupport::dataDir() + QStringLiteral("/catalogue/") + name; }
 
 private slots:
     void init() {
@@ -21,7 +22,7 @@ private slots:
     }
 
     void readsDirectAndIndirectDevicesFromGb2312() {
-        DeviceCatalogue::loadDeviceCatalogue(dm, fixture(QStringLiteral("OnlineDevice.ini")));
+        DeviceCatalogue::loadDeviceCatalogue(dm, catalogueFile(QStringLiteral("OnlineDevice.ini")));
         QCOMPARE(dm->directDevices.size(), 10);
         const DirectDeviceEntry& kx8 = dm->directDevices.at(0);
         QCOMPARE(kx8.name, QStringLiteral("KX-8"));
@@ -56,7 +57,7 @@ private slots:
     void hostileCountsNeitherHangNorExhaustMemory() {
         QElapsedTimer t;
         t.start();
-        DeviceCatalogue::loadDeviceCatalogue(dm, fixture(QStringLiteral("OnlineDevice-hostile.ini")));
+        DeviceCatalogue::loadDeviceCatalogue(dm, catalogueFile(QStringLiteral("OnlineDevice-hostile.ini")));
         QVERIFY2(t.elapsed() < 5000, "hostile counts must be cut down");
         // Direct/num 2000000000 is cut to a bound near the file's own size.
         QVERIFY(dm->directDevices.size() >= 2);
@@ -69,7 +70,7 @@ private slots:
 
     void pictureDownloads() {
         const DownloadItemList items =
-            DeviceCatalogue::devicePictureDownloads(dm, fixture(QStringLiteral("OnlineDevice.ini")));
+            DeviceCatalogue::devicePictureDownloads(dm, catalogueFile(QStringLiteral("OnlineDevice.ini")));
         QStringList urls, paths;
         for (const DownloadItem& d : items) {
             urls << d.url;
@@ -84,8 +85,8 @@ private slots:
     }
 
     void hostilePictureNamesAreRefused() {
-        const DownloadItemList items =
-            DeviceCatalogue::devicePictureDownloads(dm, fixture(QStringLiteral("OnlineDevice-hostile.ini")));
+        const DownloadItemList items = DeviceCatalogue::devicePictureDownloads(
+            dm, catalogueFile(QStringLiteral("OnlineDevice-hostile.ini")));
         for (const DownloadItem& d : items)
             QVERIFY2(d.savePath.startsWith(dm->systemDirectory) && !d.savePath.contains(QLatin1String("..")),
                      qPrintable(d.savePath));
@@ -144,7 +145,7 @@ private slots:
     }
 
     void transmitterReleaseWithAndWithoutExternalImage() {
-        DeviceCatalogue::loadDeviceCatalogue(dm, fixture(QStringLiteral("OnlineDevice.ini")));
+        DeviceCatalogue::loadDeviceCatalogue(dm, catalogueFile(QStringLiteral("OnlineDevice.ini")));
         dm->currentDeviceName = QStringLiteral("KX-8");
         QVERIFY(DeviceCatalogue::selectTransmitterRelease(dm, QStringLiteral("KX8_v1")));
         QCOMPARE(dm->transmitterImageFiles, QStringList{QStringLiteral("http://127.0.0.1:1/fw/KX8_v1.bin")});
@@ -163,7 +164,7 @@ private slots:
     }
 
     void receiverReleaseLastMatchWins() {
-        DeviceCatalogue::loadDeviceCatalogue(dm, fixture(QStringLiteral("OnlineDevice.ini")));
+        DeviceCatalogue::loadDeviceCatalogue(dm, catalogueFile(QStringLiteral("OnlineDevice.ini")));
         QVERIFY(DeviceCatalogue::selectReceiverRelease(dm, QStringLiteral("RX-6"), QStringLiteral("fw_v1")));
         QCOMPARE(dm->selectedReceiverImage, QStringLiteral("fw/fw_v1.bin.bak"));
         QCOMPARE(dm->selectedReceiverVersion, QStringLiteral("1.2"));
@@ -175,7 +176,7 @@ private slots:
     }
 
     void currentTransmitterListsTakeTheLastEntryOfThatName() {
-        DeviceCatalogue::loadDeviceCatalogue(dm, fixture(QStringLiteral("OnlineDevice.ini")));
+        DeviceCatalogue::loadDeviceCatalogue(dm, catalogueFile(QStringLiteral("OnlineDevice.ini")));
         DirectDeviceEntry dup;
         dup.name = QStringLiteral("KX-8");
         dup.bin << QStringLiteral("late.bin");

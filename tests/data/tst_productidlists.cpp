@@ -9,7 +9,6 @@
 class TestProductIdLists : public QObject {
     Q_OBJECT
     DataManager* dm = DataManager::instance();
-    QString fixture(const QString& name) { return TestSupport::dataDir() + QStringLiteral("/catalogue/") + name; }
 
 private slots:
     void init() {

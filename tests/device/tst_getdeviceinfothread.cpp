@@ -1,21 +1,17 @@
 #include "data/DataManager.h"
 #include "device/GetDeviceInfoThread.h"
 #include "device/USBManager.h"
-#include "platform/Deadline.h"
-#include "platform/SimulatedClock.h"
+#include "tests/support/VirtualLinkFixture.h"
+#include "tests/support/WorkerReport.h"
 #include "virtualtx/VirtualIdentity.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QLoggingCategory>
-#include <QSignalSpy>
 #include <QtTest>
 
 // The device information query against the virtual transmitter in simulated time.
-class TestGetDeviceInfoThread : public QObject {
+class TestGetDeviceInfoThread : public QObject, private VirtualLinkFixture {
     Q_OBJECT
-    SimulatedClock clock;
-    VirtualTransmitter vt;
-    USBManager* usb = nullptr;
     DataManager* dm = nullptr;
 
     struct Result {
@@ -26,20 +22,8 @@ class TestGetDeviceInfoThread : public QObject {
     };
     Result query(bool sendEnd = true) {
         GetDeviceInfoThread t(sendEnd);
-        QSignalSpy progress(&t, &GetDeviceInfoThread::sendProgress);
-        QSignalSpy error(&t, &GetDeviceInfoThread::sendError);
-        QSignalSpy success(&t, &GetDeviceInfoThread::sendCusse);
-        t.start();
-        if (!t.wait(60000))
-            return Result{};
-        Result r;
-        for (const QList<QVariant>& a : progress)
-            r.progress << a.at(0).toInt();
-        r.errors = error.count();
-        r.successes = success.count();
-        for (const QList<QVariant>& a : error + success)
-            r.texts << a.at(0).toString();
-        return r;
+        const WorkerReport w = runWorker(t, 60000);
+        return Result{w.progress, int(w.errors.size()), int(w.successes.size()), w.errors + w.successes};
     }
     QList<quint32> commands() const {
         QList<quint32> out;
@@ -64,37 +48,14 @@ class TestGetDeviceInfoThread : public QObject {
             qFatal("unknown field");
         return f.value(name);
     }
-    // The link is usable: a 0x6D step completes (replies still queued from
-    // before are read and passed over, as every step does).
-    bool linkAnswers() {
-        usb->replyCmd = 0;
-        Deadline deadline(2000);
-        while (usb->replyCmd != 0x6D && !deadline.expired()) {
-            usb->setCommand(0x6D);
-            usb->writeCommand();
-            usb->getCommand();
-        }
-        return usb->replyCmd == 0x6D;
-    }
 
 private slots:
     void initTestCase() {
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-        Clock::setInstance(&clock);
-        HidTransport::setInstance(&vt);
-        usb = USBManager::getInstance();
         dm = DataManager::instance();
     }
-    void cleanupTestCase() {
-        usb->closeDevice();
-        HidTransport::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-    }
     void init() {
-        usb->closeDevice();
-        vt.resetState();
-        usb->openDevice(QStringLiteral("284E"), QStringLiteral("8E00"));
-        QVERIFY(usb->isOpen);
+        QVERIFY(openFresh());
         dm->reset();
         dm->transmitterIdList = {
             {"KX-8", "`8E00", "1.0", "1", "0", "a", "1"},
@@ -263,9 +224,7 @@ private slots:
         QFETCH(QString, rfFirmware);
         QFETCH(quint32, lastCommand);
         if (fault == 0) {
-            VirtualTransmitter::Faults f;
-            f.silent = true;
-            vt.setFaults(f);
+            silence();
         } else {
             vt.identity()->receiverPresent = false;
         }

@@ -1,5 +1,5 @@
 #include "device/USBManager.h"
-#include "platform/SimulatedClock.h"
+#include "tests/support/VirtualLinkFixture.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -64,9 +64,10 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& msg) {
 // closed link and on read time-outs.
 class TestUsbManager : public QObject {
     Q_OBJECT
-    SimulatedClock clock;
     ScriptedTransport hid;
-    USBManager* usb = nullptr;
+    VirtualLinkFixture link{&hid}; // after hid: USBManager initialises it
+    SimulatedClock& clock = link.clock;
+    USBManager* const usb = link.usb;
 
     void reopen(const QStringList& paths) {
         usb->closeDevice();
@@ -77,16 +78,6 @@ class TestUsbManager : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        Clock::setInstance(&clock);
-        HidTransport::setInstance(&hid);
-        usb = USBManager::getInstance();
-    }
-    void cleanupTestCase() {
-        usb->closeDevice();
-        HidTransport::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-    }
     void init() {
         hid.writes.clear();
         hid.reads.clear();

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(DataManager::instance()->modelList.size(), 6);
         QCOMPARE(DataManager::instance()->modelList.at(0).name, QStringLiteral("MODEL 01"));
         int slot0Queries = 0;
-        for (const VirtualCommand& c : ModelTestRig::sent(rig.vt, 0x6A, 0))
+        for (const VirtualCommand& c : rig.sent(0x6A, 0))
             slot0Queries += c.arg2 == 0 ? 1 : 0;
         QCOMPARE(slot0Queries, 2);
     }
@@ -95,8 +95,8 @@ private slots:
         const WorkerReport r = runWorker(worker);
         QCOMPARE(r.successes.size(), 1);
         QCOMPARE(listText(), QStringList());
-        QVERIFY(ModelTestRig::sent(rig.vt, 0x6A).isEmpty());
-        QCOMPARE(ModelTestRig::sent(rig.vt, 0x76).size(), 1);
+        QVERIFY(rig.sent(0x6A).isEmpty());
+        QCOMPARE(rig.sent(0x76).size(), 1);
     }
 
     void namesKeepTheirBytes() {
@@ -145,12 +145,9 @@ private slots:
         case 0:
             rig.vt.identity()->receiverPresent = true;
             break;
-        case 1: {
-            VirtualTransmitter::Faults f;
-            f.silent = true;
-            rig.vt.setFaults(f);
+        case 1:
+            rig.silence();
             break;
-        }
         case 2:
             rig.memory()->faults.unansweredCommands = {0x64};
             break;
@@ -163,7 +160,7 @@ private slots:
         QCOMPARE(r.errors, QStringList{message});
         QCOMPARE(r.successes, QStringList());
         if (fault == 0)
-            QVERIFY(ModelTestRig::sent(rig.vt, 0x6A).isEmpty());
+            QVERIFY(rig.sent(0x6A).isEmpty());
     }
 };
 

@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(systemWritten(rig.vt), written);
         QCOMPARE(rig.memory()->systemData == before, !written);
         if (written) // before the first model
-            QCOMPARE(ModelTestRig::sent(rig.vt, 0x69, 1).first().arg2, 1u);
+            QCOMPARE(rig.sent(0x69, 1).first().arg2, 1u);
     }
 
     void modelGoesToItsTargetSlot() {
@@ -185,9 +185,9 @@ private slots:
         QCOMPARE(r.progress, (QList<int>{95, 95, 100}));
         QCOMPARE(rig.memory()->modelSlots[7].data, VirtualModelMemory::pattern(503, 0x2A0));
         QCOMPARE(rig.memory()->modelSlots[7].name, QByteArray("\xC4\xA3X"));
-        for (const VirtualCommand& c : ModelTestRig::sent(rig.vt, 0x69, 1))
+        for (const VirtualCommand& c : rig.sent(0x69, 1))
             QCOMPARE(c.arg2, 9u);
-        const QVector<VirtualCommand> names = ModelTestRig::sent(rig.vt, 0x6A, 1);
+        const QVector<VirtualCommand> names = rig.sent(0x6A, 1);
         QCOMPARE(names.size(), 1);
         QCOMPARE(names.first().arg2, 7u);
         QCOMPARE(names.first().arg3, 20u);
@@ -202,7 +202,7 @@ private slots:
         const WorkerReport r = importMapped({4, 5, 6, 7});
         QCOMPARE(r.errors, QStringList());
         QCOMPARE(r.progress, (QList<int>{20, 45, 70, 95, 95, 100}));
-        QCOMPARE(ModelTestRig::sent(rig.vt, 0x6B).size(), 3);
+        QCOMPARE(rig.sent(0x6B).size(), 3);
         QCOMPARE(rig.memory()->storeCount, 1);
     }
 
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(r.messages(), 1);
         QCOMPARE(mem->storeCount, 0);
         if (fault != 3)
-            QVERIFY(ModelTestRig::sent(rig.vt, 0x6B).isEmpty());
+            QVERIFY(rig.sent(0x6B).isEmpty());
     }
 
     void checkFailures_data() {
@@ -253,14 +253,12 @@ private slots:
         ModelTestRig rig;
         QTemporaryDir dir;
         QString path = writeFile(dir, 0x8E00, 2, 0x40, 0);
-        VirtualTransmitter::Faults f;
         switch (fault) {
         case 0:
             rig.vt.identity()->receiverPresent = true;
             break;
         case 1:
-            f.silent = true;
-            rig.vt.setFaults(f);
+            rig.silence();
             break;
         case 2:
             rig.memory()->faults.unansweredCommands = {0x64};

@@ -1,9 +1,12 @@
 #include "model/GetOutPutListThread.h"
 #include "model/OutputThread.h"
 #include "tests/model/ModelTestRig.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+using TestSupport::readFile;
 
 namespace {
 // Reads the model directory, then chooses the models of these slots.
@@ -15,11 +18,6 @@ void chooseSlots(const QList<int>& chosen) {
     for (const ModelListEntry& e : dm->modelList)
         if (e.used && chosen.contains(e.slot))
             dm->exportList.append(e);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
 
@@ -41,7 +39,7 @@ private slots:
         QCOMPARE(r.progress, (QList<int>{0, 25, 50, 75, 100, 95, 100}));
         QCOMPARE(rig.vt.linkMode(), 3u);
 
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = readFile(path);
         QCOMPARE(bytes.size(), 4 * 0x300 + 0x120 + 3624);
         ModelFile file;
         QVERIFY(ModelFile::parse(bytes, &file));
@@ -66,7 +64,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("part.kvdll"));
         OutputThread worker(path);
         QCOMPARE(runWorker(worker).errors, QStringList());
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = readFile(path);
         QCOMPARE(bytes.size(), 2 * 0x300 + 3624);
         const QByteArray idx = bytes.right(3624);
         QCOMPARE(idx.mid(20, 4), QByteArray(4, '\0'));
@@ -77,8 +75,8 @@ private slots:
         QCOMPARE(file.records[0].slot, 1u);
         QCOMPARE(file.records[1].slot, 3u);
         QCOMPARE(file.model(1), rig.memory()->modelSlots[3].data);
-        QVERIFY(ModelTestRig::sent(rig.vt, 0x69).count() > 0);
-        for (const VirtualCommand& c : ModelTestRig::sent(rig.vt, 0x69))
+        QVERIFY(rig.sent(0x69).count() > 0);
+        for (const VirtualCommand& c : rig.sent(0x69))
             QVERIFY(c.arg2 != 1); // the system data region is never read
     }
 
@@ -92,14 +90,14 @@ private slots:
         OutputThread worker(dir.filePath(QStringLiteral("one.kvdll")));
         QCOMPARE(runWorker(worker).errors, QStringList());
         QList<QPair<quint32, quint32>> requests;
-        for (const VirtualCommand& c : ModelTestRig::sent(rig.vt, 0x69))
+        for (const VirtualCommand& c : rig.sent(0x69))
             if (c.arg2 == 2)
                 requests.append({c.arg3, c.arg4});
         // offset 0 asked three times (two answers ignored), then 256 and 512
         const QList<QPair<quint32, quint32>> expected{{0, 256}, {0, 256}, {0, 256}, {256, 256}, {512, 160}};
         QCOMPARE(requests, expected);
         ModelFile file;
-        QVERIFY(ModelFile::parse(readAll(dir.filePath(QStringLiteral("one.kvdll"))), &file));
+        QVERIFY(ModelFile::parse(readFile(dir.filePath(QStringLiteral("one.kvdll"))), &file));
         QCOMPARE(file.model(0), rig.memory()->modelSlots[0].data);
     }
 
@@ -141,19 +139,16 @@ private slots:
             rig.vt.identity()->receiverPresent = true;
             break;
         case 1:
-            f.silent = true;
-            rig.vt.setFaults(f);
+            rig.silence();
             break;
-        case 2: {
+        case 2:
             // every later command is answered with this state reply
-            USBManager* usb = USBManager::getInstance();
-            usb->setCommand(0x6D);
-            usb->writeCommand();
-            usb->getCommand();
+            rig.usb->setCommand(0x6D);
+            rig.usb->writeCommand();
+            rig.usb->getCommand();
             f.staleReplies = 1000;
             rig.vt.setFaults(f);
             break;
-        }
         case 3:
             mem->faults.unansweredCommands = {0x64};
             break;
@@ -177,7 +172,7 @@ private slots:
         QCOMPARE(r.errors, QStringList{message});
         QCOMPARE(r.messages(), 1);
         if (previousFile)
-            QCOMPARE(readAll(path), previous);
+            QCOMPARE(readFile(path), previous);
         else
             QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), previousFile ? 1 : 0);

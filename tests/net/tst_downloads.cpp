@@ -4,6 +4,7 @@
 #include "net/ModifyFileDateTime.h"
 #include "net/ZeptFtpTools.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -17,19 +18,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
 namespace {
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // Answers HEAD with a size and GET in one of two faulty ways: the whole file
 // with 200 (range ignored), or a 206 cut off half way.
@@ -96,11 +89,11 @@ private slots:
         QRandomGenerator gen(42);
         for (int i = 0; i < big.size(); ++i)
             big[i] = char(gen.generate() & 0xFF);
-        writeFile(served(QStringLiteral("fw/image.bin")), big);
+        QVERIFY(writeFile(served(QStringLiteral("fw/image.bin")), big));
         QVERIFY(ModifyFileDateTime(served(QStringLiteral("fw/image.bin")), stamp, stamp) == 0);
-        writeFile(served(QStringLiteral("catalogue/A.ini")), "[a]\nx=1\n");
-        writeFile(served(QStringLiteral("catalogue/B.ini")), "[b]\ny=2\n");
-        writeFile(dataSet.path() + QStringLiteral("/refserver.ini"), "[upload]\ntoken=vsorxr\n");
+        QVERIFY(writeFile(served(QStringLiteral("catalogue/A.ini")), "[a]\nx=1\n"));
+        QVERIFY(writeFile(served(QStringLiteral("catalogue/B.ini")), "[b]\ny=2\n"));
+        QVERIFY(writeFile(dataSet.path() + QStringLiteral("/refserver.ini"), "[upload]\ntoken=vsorxr\n"));
         QVERIFY2(server.start(dataSet.path()), qPrintable(server.errorText()));
         DeployConfig::instance().set(QStringLiteral("files/primary"), server.baseUrl());
         DataManager::instance()->reset();
@@ -147,7 +140,7 @@ private slots:
     }
 
     void modifyFileDateTimeRefusesBadArguments() {
-        writeFile(localPath(QStringLiteral("t.bin")), "t");
+        QVERIFY(writeFile(localPath(QStringLiteral("t.bin")), "t"));
         const QDateTime now = QDateTime::currentDateTime();
         QCOMPARE(ModifyFileDateTime(QString(), stamp, now), -1);
         QCOMPARE(ModifyFileDateTime(localPath(QStringLiteral("t.bin")), QDateTime(), now), -1);
@@ -167,7 +160,7 @@ private slots:
         QVERIFY(done.wait(20000));
         QCOMPARE(failed.size(), 0);
         QCOMPARE(control.totalSize(), qint64(big.size()));
-        const QByteArray copy = readAll(localPath(QStringLiteral("image.bin")));
+        const QByteArray copy = readFile(localPath(QStringLiteral("image.bin")));
         QCOMPARE(copy.size(), big.size());
         QVERIFY(copy == big);
         QCOMPARE(lastModified(localPath(QStringLiteral("image.bin"))), stamp.toString(kStampFormat));
@@ -191,12 +184,12 @@ private slots:
     void failedStartKeepsPreviousFile() {
         QFETCH(QString, url);
         const QString name = url.section(QLatin1Char('/'), -1);
-        writeFile(localPath(name), "previous");
+        QVERIFY(writeFile(localPath(name), "previous"));
         DownloadControl control;
         QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
         QVERIFY(!control.StartFileDownload(server.baseUrl() + url, 4, local.path()));
         QVERIFY(!control.isRunning());
-        QCOMPARE(readAll(localPath(name)), QByteArray("previous"));
+        QCOMPARE(readFile(localPath(name)), QByteArray("previous"));
         QCOMPARE(done.size(), 0);
     }
 
@@ -209,14 +202,14 @@ private slots:
         QFETCH(int, mode);
         FaultyRangeServer faulty;
         faulty.mode = FaultyRangeServer::Mode(mode);
-        writeFile(localPath(QStringLiteral("image.bin")), "previous");
+        QVERIFY(writeFile(localPath(QStringLiteral("image.bin")), "previous"));
         DownloadControl control;
         QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
         QSignalSpy failed(&control, &DownloadControl::FileDownloadFailed);
         QVERIFY(control.StartFileDownload(faulty.url(), 4, local.path()));
         QVERIFY(failed.wait(15000));
         QCOMPARE(done.size(), 0);
-        QCOMPARE(readAll(localPath(QStringLiteral("image.bin"))), QByteArray("previous"));
+        QCOMPARE(readFile(localPath(QStringLiteral("image.bin"))), QByteArray("previous"));
         QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{QStringLiteral("image.bin")});
     }
 
@@ -279,13 +272,13 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 0);
         for (const QString& n : {QStringLiteral("A.ini"), QStringLiteral("B.ini")}) {
-            QCOMPARE(readAll(localPath(n)), readAll(served(QStringLiteral("catalogue/") + n)));
+            QCOMPARE(readFile(localPath(n)), readFile(served(QStringLiteral("catalogue/") + n)));
             QCOMPARE(lastModified(localPath(n)), lastModified(served(QStringLiteral("catalogue/") + n)));
         }
         QCOMPARE(countRequests(QStringLiteral("GET"), QStringLiteral("/files/catalogue/")), 2);
 
         // A is current; B changed locally (other content and time stamp).
-        writeFile(localPath(QStringLiteral("B.ini")), "stale");
+        QVERIFY(writeFile(localPath(QStringLiteral("B.ini")), "stale"));
         QCOMPARE(ModifyFileDateTime(localPath(QStringLiteral("B.ini")), stamp, stamp), 0);
         QVERIFY(nettest::control(server, QStringLiteral("reset")));
         finished.clear();
@@ -293,8 +286,8 @@ private slots:
         if (finished.isEmpty())
             QVERIFY(finished.wait(20000));
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(readAll(localPath(QStringLiteral("B.ini"))),
-                 readAll(served(QStringLiteral("catalogue/B.ini"))));
+        QCOMPARE(readFile(localPath(QStringLiteral("B.ini"))),
+                 readFile(served(QStringLiteral("catalogue/B.ini"))));
         QCOMPARE(countRequests(QStringLiteral("GET"), QStringLiteral("/files/catalogue/A.ini")), 0);
         QCOMPARE(countRequests(QStringLiteral("GET"), QStringLiteral("/files/catalogue/B.ini")), 1);
 

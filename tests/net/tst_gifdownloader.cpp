@@ -1,5 +1,6 @@
 #include "net/GifDownloader.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,17 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-} // namespace
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 class TestGifDownloader : public QObject {
     Q_OBJECT
@@ -44,8 +36,8 @@ class TestGifDownloader : public QObject {
 private slots:
     void initTestCase() {
         QDir().mkpath(dataSet.path() + QStringLiteral("/files"));
-        writeFile(dataSet.path() + QStringLiteral("/files/a.bin"), a);
-        writeFile(dataSet.path() + QStringLiteral("/files/b.bin"), b);
+        QVERIFY(writeFile(dataSet.path() + QStringLiteral("/files/a.bin"), a));
+        QVERIFY(writeFile(dataSet.path() + QStringLiteral("/files/b.bin"), b));
         QVERIFY2(server.start(dataSet.path()), qPrintable(server.errorText()));
     }
 
@@ -57,8 +49,8 @@ private slots:
     void allFilesArriveWhole() {
         GifDownloader dl;
         QVERIFY(run(dl, {url(QStringLiteral("files/a.bin")), url(QStringLiteral("files/b.bin"))}));
-        QCOMPARE(readAll(local(QStringLiteral("a.bin"))), a);
-        QCOMPARE(readAll(local(QStringLiteral("b.bin"))), b);
+        QCOMPARE(readFile(local(QStringLiteral("a.bin"))), a);
+        QCOMPARE(readFile(local(QStringLiteral("b.bin"))), b);
         QVERIFY(dl.missing().isEmpty());
     }
 
@@ -72,21 +64,21 @@ private slots:
     void oneMissingFileEndsRejected() {
         QFETCH(QString, bad);
         // The earlier copy at the failing target must survive the failure.
-        writeFile(local(QStringLiteral("b.bin")), "previous");
+        QVERIFY(writeFile(local(QStringLiteral("b.bin")), "previous"));
         nettest::LogCapture log;
         GifDownloader dl;
         QVERIFY(!run(dl, {url(bad), url(QStringLiteral("files/a.bin"))}));
         QCOMPARE(dl.missing(), QStringList{url(bad)});
         QVERIFY2(log.text().contains(url(bad)), "the log names what is missing");
-        QCOMPARE(readAll(local(QStringLiteral("a.bin"))), a);
-        QCOMPARE(readAll(local(QStringLiteral("b.bin"))), QByteArray("previous"));
+        QCOMPARE(readFile(local(QStringLiteral("a.bin"))), a);
+        QCOMPARE(readFile(local(QStringLiteral("b.bin"))), QByteArray("previous"));
         QStringList files = QDir(target.path()).entryList(QDir::Files);
         files.sort();
         QCOMPARE(files, (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin")}));
     }
 
     void cancelRemovesOnlyWhatThisRunFetched() {
-        writeFile(local(QStringLiteral("a.bin")), "previous a");
+        QVERIFY(writeFile(local(QStringLiteral("a.bin")), "previous a"));
         GifDownloader dl;
         QSignalSpy finished(&dl, &GifDownloader::finished);
         dl.setTargetDirectory(target.path() + QLatin1Char('/'));
@@ -99,7 +91,7 @@ private slots:
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QVERIFY(dl.isCancelled());
         QVERIFY(!QFile::exists(local(QStringLiteral("b.bin"))));
-        QCOMPARE(readAll(local(QStringLiteral("a.bin"))), QByteArray("previous a"));
+        QCOMPARE(readFile(local(QStringLiteral("a.bin"))), QByteArray("previous a"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.bin")});
     }
 

@@ -2,6 +2,7 @@
 // streaming of large files, the reply shapes clients cut apart, the test
 // hooks, the sample data set, and a clean stop on signals.
 #include "refserver/RefServerProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +26,8 @@
 #include <csignal>
 #include <signal.h>
 
+using TestSupport::writeFile;
+
 namespace {
 
 struct Reply {
@@ -40,12 +43,6 @@ QByteArray patternBytes(int size, quint32 seed) {
     for (int i = 0; i < size; ++i)
         b[i] = char(gen.generate() & 0xFF);
     return b;
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 // The cut-and-split that the client applies to the file-information reply.

@@ -1,12 +1,17 @@
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 namespace TestSupport {
 QString sourceDir() { return QStringLiteral(KORVEX_SOURCE_DIR); }
 QString binaryDir() { return QStringLiteral(KORVEX_BINARY_DIR); }
 QString dataDir() { return QStringLiteral(KORVEX_TEST_DATA_DIR); }
+QString catalogueFile(const QString& name) {
+    return dataDir() + QStringLiteral("/catalogue/") + name;
+}
 
 QString executable(const QString& name) {
     const QString direct = binaryDir() + QLatin1Char('/') + name;
@@ -14,5 +19,16 @@ QString executable(const QString& name) {
         return direct;
     QDirIterator it(binaryDir(), QStringList{name}, QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : direct;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Shared helpers of the test programs.
@@ -7,6 +8,12 @@ namespace TestSupport {
 QString sourceDir();
 QString binaryDir();
 QString dataDir();
+// A file of the catalogue test data (device catalogue, product-ID lists).
+QString catalogueFile(const QString& name);
 // Path of a built executable in the build tree (korvex-cli, korvex-refserver, ...).
 QString executable(const QString& name);
+// The bytes of a file; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+// Writes a file whole, creating its folder first; false when that fails.
+bool writeFile(const QString& path, const QByteArray& data);
 } // namespace TestSupport

@@ -1,7 +1,7 @@
 #include "data/DataManager.h"
 #include "device/USBManager.h"
-#include "platform/Deadline.h"
-#include "platform/SimulatedClock.h"
+#include "tests/support/VirtualLinkFixture.h"
+#include "tests/support/WorkerReport.h"
 #include "update/GeterUpdateMustThread.h"
 #include "update/GeterUpdateThread01.h"
 #include "virtualtx/VirtualIdentity.h"
@@ -25,21 +25,14 @@ QByteArray pattern(int size, int salt) {
 } // namespace
 
 // The normal and the forced receiver update against the virtual transmitter in simulated time.
-class TestGeterUpdateThread : public QObject {
+class TestGeterUpdateThread : public QObject, private VirtualLinkFixture {
     Q_OBJECT
-    SimulatedClock clock;
-    VirtualTransmitter vt;
-    USBManager* usb = nullptr;
     DataManager* dm = nullptr;
     QTemporaryDir dir;
 
     VirtualReceiver* rx() const { return vt.module<VirtualReceiver>(); }
 
-    struct Result {
-        QStringList errors;
-        QStringList successes;
-        QList<int> progress;
-    };
+    using Result = WorkerReport;
     std::unique_ptr<GeterUpdateThreadBase> make(bool forced, const QByteArray& image,
                                                 const QString& version = QStringLiteral("2.7")) {
         const QString name = QStringLiteral("rx.bin");
@@ -55,66 +48,21 @@ class TestGeterUpdateThread : public QObject {
         return std::make_unique<GeterUpdateThread01>(name, QStringLiteral("0x1A2B"), QStringLiteral("6699"),
                                                      version);
     }
-    static Result run(GeterUpdateThreadBase& t) {
-        QSignalSpy progress(&t, &GeterUpdateThreadBase::sendProgress);
-        QSignalSpy error(&t, &GeterUpdateThreadBase::sendError);
-        QSignalSpy success(&t, &GeterUpdateThreadBase::sendCusse);
-        t.start();
-        Result r;
-        if (!t.wait(120000))
-            return r;
-        for (const QList<QVariant>& a : progress)
-            r.progress << a.at(0).toInt();
-        for (const QList<QVariant>& a : error)
-            r.errors << a.at(0).toString();
-        for (const QList<QVariant>& a : success)
-            r.successes << a.at(0).toString();
-        return r;
-    }
+    static Result run(GeterUpdateThreadBase& t) { return runWorker(t, 120000); }
     Result update(bool forced, const QByteArray& image) { return run(*make(forced, image)); }
-    QList<VirtualCommand> sent(quint32 cmd) const {
-        QList<VirtualCommand> out;
-        for (const VirtualCommand& c : vt.commandLog())
-            if (c.cmd == cmd)
-                out << c;
-        return out;
-    }
     bool exitCommandSent() const {
         const QVector<VirtualCommand> log = vt.commandLog();
         return !log.isEmpty() && log.last().cmd == 0x72 && log.last().arg1 == 1 && log.last().arg2 == 2;
-    }
-    // The link is usable: a 0x6D step completes (replies still queued from
-    // before are read and passed over, as every step does).
-    bool linkAnswers() {
-        usb->replyCmd = 0;
-        Deadline deadline(2000);
-        while (usb->replyCmd != 0x6D && !deadline.expired()) {
-            usb->setCommand(0x6D);
-            usb->writeCommand();
-            usb->getCommand();
-        }
-        return usb->replyCmd == 0x6D;
     }
 
 private slots:
     void initTestCase() {
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(dir.isValid());
-        Clock::setInstance(&clock);
-        HidTransport::setInstance(&vt);
-        usb = USBManager::getInstance();
         dm = DataManager::instance();
     }
-    void cleanupTestCase() {
-        usb->closeDevice();
-        HidTransport::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-    }
     void init() {
-        usb->closeDevice();
-        vt.resetState();
-        usb->openDevice(QStringLiteral("284E"), QStringLiteral("8E00"));
-        QVERIFY(usb->isOpen);
+        QVERIFY(openFresh());
         dm->reset();
         dm->fileDirectory = dir.path() + QLatin1Char('/');
     }
@@ -242,9 +190,7 @@ private slots:
         if (fault == QLatin1String("refuse")) {
             vt.identity()->refuseReceiverAccess = true;
         } else if (fault == QLatin1String("silent")) {
-            VirtualTransmitter::Faults f;
-            f.silent = true;
-            vt.setFaults(f);
+            silence();
         } else if (fault == QLatin1String("acks")) {
             rx()->faults.acksBeforeStop = 1;
         } else if (fault == QLatin1String("unplug")) {
@@ -284,8 +230,7 @@ private slots:
         vt.setFaults(VirtualTransmitter::Faults());
         if (fault == QLatin1String("unplug")) {
             vt.plugIn();
-            usb->closeDevice();
-            usb->openDevice();
+            reopen();
         }
         QVERIFY(linkAnswers());
     }

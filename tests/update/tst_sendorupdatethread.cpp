@@ -1,7 +1,7 @@
 #include "data/DataManager.h"
 #include "device/USBManager.h"
-#include "platform/Deadline.h"
-#include "platform/SimulatedClock.h"
+#include "tests/support/VirtualLinkFixture.h"
+#include "tests/support/WorkerReport.h"
 #include "update/SendorUpdateThread.h"
 #include "virtualtx/VirtualFlash.h"
 #include "virtualtx/VirtualTransmitter.h"
@@ -35,38 +35,16 @@ QByteArray pattern(int size, int salt) {
 } // namespace
 
 // The transmitter firmware update against the virtual transmitter in simulated time.
-class TestSendorUpdateThread : public QObject {
+class TestSendorUpdateThread : public QObject, private VirtualLinkFixture {
     Q_OBJECT
-    SimulatedClock clock;
     TickingClock tickingClock;
-    VirtualTransmitter vt;
-    USBManager* usb = nullptr;
     DataManager* dm = nullptr;
     QTemporaryDir dir;
 
     VirtualFlash* flash() const { return vt.module<VirtualFlash>(); }
 
-    struct Result {
-        QStringList errors;
-        QStringList successes;
-        QList<int> progress;
-    };
-    static Result run(SendorUpdateThread& t) {
-        QSignalSpy progress(&t, &SendorUpdateThread::sendProgress);
-        QSignalSpy error(&t, &SendorUpdateThread::sendError);
-        QSignalSpy success(&t, &SendorUpdateThread::sendCusse);
-        t.start();
-        Result r;
-        if (!t.wait(120000))
-            return r;
-        for (const QList<QVariant>& a : progress)
-            r.progress << a.at(0).toInt();
-        for (const QList<QVariant>& a : error)
-            r.errors << a.at(0).toString();
-        for (const QList<QVariant>& a : success)
-            r.successes << a.at(0).toString();
-        return r;
-    }
+    using Result = WorkerReport;
+    static Result run(SendorUpdateThread& t) { return runWorker(t, 120000); }
     // Writes the image files (a null array: no file) and runs one update.
     Result update(const QByteArray& internal, const QByteArray& external) {
         put(QStringLiteral("int.bin"), internal);
@@ -83,46 +61,16 @@ class TestSendorUpdateThread : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QList<VirtualCommand> sent(quint32 cmd) const {
-        QList<VirtualCommand> out;
-        for (const VirtualCommand& c : vt.commandLog())
-            if (c.cmd == cmd)
-                out << c;
-        return out;
-    }
-    // The link is usable: a 0x6D step completes (replies still queued from
-    // before are read and passed over, as every step does).
-    bool linkAnswers() {
-        usb->replyCmd = 0;
-        Deadline deadline(2000);
-        while (usb->replyCmd != 0x6D && !deadline.expired()) {
-            usb->setCommand(0x6D);
-            usb->writeCommand();
-            usb->getCommand();
-        }
-        return usb->replyCmd == 0x6D;
-    }
 
 private slots:
     void initTestCase() {
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(dir.isValid());
-        HidTransport::setInstance(&vt);
-        Clock::setInstance(&clock);
-        usb = USBManager::getInstance();
         dm = DataManager::instance();
-    }
-    void cleanupTestCase() {
-        usb->closeDevice();
-        HidTransport::setInstance(nullptr);
-        Clock::setInstance(nullptr);
     }
     void init() {
         Clock::setInstance(&clock);
-        usb->closeDevice();
-        vt.resetState();
-        usb->openDevice(QStringLiteral("284E"), QStringLiteral("8E00"));
-        QVERIFY(usb->isOpen);
+        QVERIFY(openFresh());
         dm->reset();
         dm->fileDirectory = dir.path() + QLatin1Char('/');
     }
@@ -235,9 +183,7 @@ private slots:
         const QStringList words = fault.split(QLatin1Char(' '));
         const int n = words.value(1).toInt();
         if (fault == QLatin1String("silent")) {
-            VirtualTransmitter::Faults tf;
-            tf.silent = true;
-            vt.setFaults(tf);
+            silence();
         } else if (words.first() == QLatin1String("mute")) {
             f.mute = {static_cast<quint32>(n)};
         } else if (fault == QLatin1String("slow erase")) {
@@ -273,8 +219,7 @@ private slots:
         if (words.first() == QLatin1String("unplug")) {
             QVERIFY(!present);
             vt.plugIn();
-            usb->closeDevice();
-            usb->openDevice();
+            reopen();
         }
         QVERIFY(linkAnswers());
     }

@@ -1,5 +1,5 @@
 #include "device/USBManager.h"
-#include "platform/SimulatedClock.h"
+#include "tests/support/VirtualLinkFixture.h"
 #include "virtualtx/VirtualIdentity.h"
 #include "virtualtx/VirtualTransmitter.h"
 
@@ -9,11 +9,8 @@
 
 // The virtual transmitter's own behaviour: faults, plugging and its state
 // file, seen through the real link code.
-class TestVirtualBase : public QObject {
+class TestVirtualBase : public QObject, private VirtualLinkFixture {
     Q_OBJECT
-    SimulatedClock clock;
-    VirtualTransmitter vt;
-    USBManager* usb = nullptr;
 
     // One exchange of the usual shape: send, receive once.
     void exchange(quint32 cmd, quint32 a2 = 0) {
@@ -23,22 +20,7 @@ class TestVirtualBase : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        Clock::setInstance(&clock);
-        HidTransport::setInstance(&vt);
-        usb = USBManager::getInstance();
-    }
-    void cleanupTestCase() {
-        usb->closeDevice();
-        HidTransport::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-    }
-    void init() {
-        usb->closeDevice();
-        vt.resetState();
-        usb->openDevice(QStringLiteral("284E"), QStringLiteral("8E00"));
-        QVERIFY(usb->isOpen);
-    }
+    void init() { QVERIFY(openFresh()); }
 
     void answersInStep() {
         exchange(0x6C, 4);
@@ -88,9 +70,7 @@ private slots:
     }
 
     void silentDeviceCostsTheReadTimeout() {
-        VirtualTransmitter::Faults f;
-        f.silent = true;
-        vt.setFaults(f);
+        silence();
         const qint64 before = clock.nowMs();
         exchange(0x01);
         QCOMPARE(usb->replyCmd, 0u);
@@ -113,9 +93,7 @@ private slots:
         QVERIFY(vt.enumerate(0x284E, 0x8E00).isEmpty());
         clock.advance(1);
         QCOMPARE(vt.enumerate(0x284E, 0x8E00).size(), 1);
-        usb->closeDevice();
-        usb->openDevice();
-        QVERIFY(usb->isOpen);
+        QVERIFY(reopen());
         exchange(0x6D);
         QCOMPARE(usb->replyCmd, 0x6Du);
         vt.setRemovalListener(nullptr);

@@ -1,7 +1,7 @@
 #include "device/USBManager.h"
 #include "platform/Deadline.h"
-#include "platform/SimulatedClock.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualLinkFixture.h"
 #include "update/Crc16.h"
 #include "update/Crc32.h"
 #include "virtualtx/VirtualFlash.h"
@@ -20,11 +20,8 @@
 
 // The virtual transmitter's flash and receiver modules as the link sees them,
 // and their part of the state file.
-class TestVirtualFirmware : public QObject {
+class TestVirtualFirmware : public QObject, private VirtualLinkFixture {
     Q_OBJECT
-    SimulatedClock clock;
-    VirtualTransmitter vt;
-    USBManager* usb = nullptr;
 
     VirtualFlash* flash() const { return vt.module<VirtualFlash>(); }
     VirtualReceiver* rx() const { return vt.module<VirtualReceiver>(); }
@@ -46,23 +43,8 @@ class TestVirtualFirmware : public QObject {
     void mode(quint32 m) { QCOMPARE(exchange(0x6C, 0, m), 0x6Cu); }
 
 private slots:
-    void initTestCase() {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-        Clock::setInstance(&clock);
-        HidTransport::setInstance(&vt);
-        usb = USBManager::getInstance();
-    }
-    void cleanupTestCase() {
-        usb->closeDevice();
-        HidTransport::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-    }
-    void init() {
-        usb->closeDevice();
-        vt.resetState();
-        usb->openDevice(QStringLiteral("284E"), QStringLiteral("8E00"));
-        QVERIFY(usb->isOpen);
-    }
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false")); }
+    void init() { QVERIFY(openFresh()); }
 
     void answersOnlyInItsLinkMode() {
         mode(1);
@@ -122,8 +104,7 @@ private slots:
         QVERIFY(!vt.isPresent());
         clock.advance(1);
         QVERIFY(vt.isPresent());
-        usb->closeDevice();
-        usb->openDevice();
+        reopen();
         QCOMPARE(vt.linkMode(), 1u); // back in normal operation
         QCOMPARE(exchange(0x01), 0x01u);
         QCOMPARE((QList<int>{usb->replyData[46], usb->replyData[43], usb->replyData[40]}),
