@@ -296,7 +296,7 @@ int importCommand(CliContext& ctx) {
     // The import list page: model export mode, leave it, read the directory.
     if (!enterExportMode())
         return closeAndFail(
-            ctx, InputStartThread::tr("刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!"));
+            ctx, QCoreApplication::translate("OutputThread", "刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!"));
     leaveLinkMode();
     if ((rc = readList(ctx)) != CliContext::ExitOk)
         return rc;

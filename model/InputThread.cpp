@@ -20,6 +20,23 @@ void InputThread::run() {
     DataManager* dm = DataManager::instance();
     const QString disconnected = tr("USB线已断开，请检查连接");
 
+    // Every model to be written must lie wholly inside the file's model data,
+    // checked before any traffic so that a bad file never leaves the
+    // transmitter half overwritten.
+    const QList<int> targets = dm->importTargets;
+    {
+        const qint64 modelLength = dm->importModelLength;
+        for (int k = 0; k < targets.size(); ++k) {
+            if (targets.at(k) < 0)
+                continue;
+            if (modelLength <= 0 || qint64(k + 1) * modelLength > dm->importModelData.size()) {
+                qDebug() << "加载模型文件失败:读取文件失败!" << "model outside the file" << k;
+                emit sendError(tr("加载模型文件失败:读取文件失败!"));
+                return;
+            }
+        }
+    }
+
     usb->closeDevice();
     usb->openDevice();
     usb->replyCmd = 0;
@@ -42,7 +59,6 @@ void InputThread::run() {
         return;
     }
 
-    const QList<int> targets = dm->importTargets;
     int count = 0;
     for (int t : targets)
         if (t >= 0)
@@ -99,13 +115,7 @@ void InputThread::run() {
         if (t < 0)
             continue;
         qDebug() << "the model name:  orgin:" << names.value(k) << k;
-        // Only models that lie wholly inside the buffer are written.
         const qint64 start = qint64(k) * modelLength;
-        if (modelLength < 0 || start + modelLength > modelData.size()) {
-            qDebug() << "USB线已断开，请检查连接" << "model outside the file" << k;
-            emit sendError(disconnected);
-            return;
-        }
         if (!writeRegion(quint32(t) + 2, modelData.mid(int(start), int(modelLength)), true))
             return;
         ModelLink::sendData(ModelFile::nameField(ModelFile::nameBytes(names.value(k))), 0x6A, 1, quint32(t),

@@ -106,6 +106,10 @@
         <source>导入成功</source>
         <translation>Import successful</translation>
     </message>
+    <message>
+        <source>加载模型文件失败:读取文件失败!</source>
+        <translation>Failed to load the model file: the file could not be read!</translation>
+    </message>
 </context>
 <context>
     <name>OutputThread</name>

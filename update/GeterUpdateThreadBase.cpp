@@ -229,8 +229,10 @@ void GeterUpdateThreadBase::run() {
             ++pollCounter;
             if (state == 5 || pollCounter > PollLimit) {
                 qDebug() << "process :" << QStringLiteral("升级超时，请检查RF/RX设备正常再试!");
-                emit sendError(tr("请让接收机进入强制更新状态再试!"));
+                // The exit command goes out before the final signal, as in the other
+                // branches: the page answers that signal with its own exchange.
                 exitUpdate();
+                emit sendError(tr("请让接收机进入强制更新状态再试!"));
                 return;
             }
             if (progress != 0) {

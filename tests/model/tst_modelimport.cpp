@@ -206,6 +206,26 @@ private slots:
         QCOMPARE(rig.memory()->storeCount, 1);
     }
 
+    void mappingBeyondTheFileSendsNothing() {
+        ModelTestRig rig;
+        rig.memory()->configure(8, 0x40, 0x10);
+        QTemporaryDir dir;
+        QCOMPARE(checkFile(writeFile(dir, 0x8E00, 2, 0x40, 0x10)).errors, QStringList());
+        const QVector<QByteArray> before = [&] {
+            QVector<QByteArray> d;
+            for (const auto& slot : rig.memory()->modelSlots)
+                d << slot.data;
+            return d;
+        }();
+        rig.vt.clearCommandLog();
+        // File model 2 does not exist: the mapping must be refused before any traffic.
+        const WorkerReport r = importMapped({0, 1, 5});
+        QCOMPARE(r.errors, QStringList{QStringLiteral("加载模型文件失败:读取文件失败!")});
+        QVERIFY(rig.vt.commandLog().isEmpty());
+        for (int s = 0; s < before.size(); ++s)
+            QCOMPARE(rig.memory()->modelSlots[s].data, before.at(s));
+    }
+
     void importFailures_data() {
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("message");
