@@ -33,12 +33,16 @@ void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) 
         e.name = ini.text(g + QStringLiteral("/name"));
         e.photo = ini.text(g + QStringLiteral("/photo"));
         const int releases = ini.count(g + QStringLiteral("/num"));
+        const QString tips = g + QStringLiteral("/tips"), down = g + QStringLiteral("/down"),
+                      help = g + QStringLiteral("/help"), bin = g + QStringLiteral("/bin"),
+                      falsh = g + QStringLiteral("/falsh");
         for (int j = 1; j <= releases; ++j) {
-            e.tips << ini.text(QStringLiteral("%1/tips%2").arg(g).arg(j));
-            e.down << ini.text(QStringLiteral("%1/down%2").arg(g).arg(j));
-            e.help << ini.text(QStringLiteral("%1/help%2").arg(g).arg(j));
-            e.bin << ini.text(QStringLiteral("%1/bin%2").arg(g).arg(j));
-            e.falsh << ini.text(QStringLiteral("%1/falsh%2").arg(g).arg(j));
+            const QString n = QString::number(j);
+            e.tips << ini.text(tips + n);
+            e.down << ini.text(down + n);
+            e.help << ini.text(help + n);
+            e.bin << ini.text(bin + n);
+            e.falsh << ini.text(falsh + n);
         }
         dm->directDevices.append(e);
     }
@@ -49,12 +53,16 @@ void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) 
         IndirectDeviceEntry e;
         e.name = ini.text(g + QStringLiteral("/name"));
         const int releases = ini.count(g + QStringLiteral("/num"));
+        const QString ver = g + QStringLiteral("/ver"), bin = g + QStringLiteral("/bin"),
+                      down = g + QStringLiteral("/down"), help = g + QStringLiteral("/help"),
+                      tips = g + QStringLiteral("/tips");
         for (int j = 1; j <= releases; ++j) {
-            e.ver << ini.text(QStringLiteral("%1/ver%2").arg(g).arg(j));
-            e.bin << ini.text(QStringLiteral("%1/bin%2").arg(g).arg(j));
-            e.down << ini.text(QStringLiteral("%1/down%2").arg(g).arg(j));
-            e.help << ini.text(QStringLiteral("%1/help%2").arg(g).arg(j));
-            e.tips << ini.text(QStringLiteral("%1/tips%2").arg(g).arg(j));
+            const QString n = QString::number(j);
+            e.ver << ini.text(ver + n);
+            e.bin << ini.text(bin + n);
+            e.down << ini.text(down + n);
+            e.help << ini.text(help + n);
+            e.tips << ini.text(tips + n);
         }
         dm->indirectDevices.append(e);
     }

@@ -207,6 +207,7 @@ void IniCatalogue::parse(const QString& text) {
     QString group;
     const QChar* data = text.constData();
     const int size = text.size();
+    m_values.reserve(size / 24); // about one key per short line
     int pos = 0;
     auto nextPhysicalLine = [&]() {
         int end = pos;
