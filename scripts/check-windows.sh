@@ -3,11 +3,7 @@
 # syntax with the MinGW-w64 cross compiler against the Qt headers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq g++-mingw-w64-x86-64-posix
-fi
+bash scripts/install-deps.sh
 QT=/usr/include/x86_64-linux-gnu/qt5
 status=0
 for f in platform/*.cpp app/DeployConfig.cpp app/DebugOutput.cpp; do

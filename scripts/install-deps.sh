@@ -9,7 +9,7 @@ PACKAGES=(
   libqt5sql5-mysql libqt5svg5-dev
   libhidapi-dev libudev-dev libcurl4-openssl-dev libjsoncpp-dev
   libbenchmark-dev libgtest-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix
   xvfb xauth
   mariadb-server mariadb-client
   python3 python3-aiosmtpd
