@@ -73,6 +73,7 @@ int DeployConfig::intValue(const QString& key, int fallback) const {
 void DeployConfig::set(const QString& key, const QString& value) {
     QMutexLocker lock(&m_mutex);
     m_overrides.insert(key, value);
+    m_secretsKnown = false;
 }
 
 bool DeployConfig::load(const QString& path) {
@@ -87,6 +88,7 @@ bool DeployConfig::load(const QString& path) {
     for (const QString& k : s.allKeys())
         m_file.insert(k, s.value(k).toString());
     m_path = path;
+    m_secretsKnown = false;
     return true;
 }
 
@@ -100,6 +102,7 @@ void DeployConfig::clear() {
     m_overrides.clear();
     m_file.clear();
     m_path.clear();
+    m_secretsKnown = false;
 }
 
 bool DeployConfig::isSecret(const QString& key) {
@@ -112,22 +115,25 @@ QString DeployConfig::redact(const QString& text) const {
     QStringList secrets;
     {
         QMutexLocker lock(&m_mutex);
-        for (auto it = m_file.constBegin(); it != m_file.constEnd(); ++it)
-            if (isSecret(it.key()))
-                secrets << it.value();
-        for (auto it = m_overrides.constBegin(); it != m_overrides.constEnd(); ++it)
-            if (isSecret(it.key()))
-                secrets << it.value();
-    }
-    // Secrets supplied through the environment (KORVEX_DB_PASSWORD, ...).
-    const QStringList env = QProcessEnvironment::systemEnvironment().toStringList();
-    for (const QString& entry : env) {
-        if (!entry.startsWith(QLatin1String("KORVEX_")))
-            continue;
-        const int eq = entry.indexOf(QLatin1Char('='));
-        const QString name = entry.left(eq).mid(7).toLower();
-        if (eq > 0 && isSecret(name))
-            secrets << entry.mid(eq + 1);
+        if (!m_secretsKnown) {
+            m_secrets.clear();
+            for (auto it = m_file.constBegin(); it != m_file.constEnd(); ++it)
+                if (isSecret(it.key()))
+                    m_secrets << it.value();
+            for (auto it = m_overrides.constBegin(); it != m_overrides.constEnd(); ++it)
+                if (isSecret(it.key()))
+                    m_secrets << it.value();
+            // Secrets supplied through the environment (KORVEX_DB_PASSWORD, ...).
+            const QStringList env = QProcessEnvironment::systemEnvironment().toStringList();
+            for (const QString& entry : env) {
+                const int eq = entry.indexOf(QLatin1Char('='));
+                if (eq > 7 && entry.startsWith(QLatin1String("KORVEX_")) && isSecret(entry.left(eq).mid(7).toLower()))
+                    m_secrets << entry.mid(eq + 1);
+            }
+            m_secrets.removeAll(QString());
+            m_secretsKnown = true;
+        }
+        secrets = m_secrets;
     }
     QString out = text;
     for (const QString& s : secrets)

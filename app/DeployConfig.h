@@ -42,4 +42,9 @@ private:
     QHash<QString, QString> m_file;
     QHash<QString, QString> m_overrides;
     QString m_path;
+    // The secret values, collected on first use and after every change: the
+    // debug handler masks each log line, so this must not walk the
+    // configuration and the environment every time.
+    mutable QStringList m_secrets;
+    mutable bool m_secretsKnown = false;
 };

@@ -11,10 +11,8 @@ namespace {
 void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     // The link's trace is for developers: shown only with KORVEX_DEBUG set.
     static const bool verbose = qEnvironmentVariableIsSet("KORVEX_DEBUG");
-    if (verbose || type >= QtWarningMsg) {
-        if (verbose || type >= QtCriticalMsg)
-            fprintf(stderr, "[%d] %s\n", int(type), msg.toLocal8Bit().constData());
-    }
+    if (verbose || type >= QtCriticalMsg)
+        fprintf(stderr, "[%d] %s\n", int(type), msg.toLocal8Bit().constData());
 }
 
 // The global options that take a value.

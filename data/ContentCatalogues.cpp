@@ -33,9 +33,9 @@ QString ContentCatalogues::loginFileName(const DataManager* dm) {
     return dm->english ? QStringLiteral("Login-EN.ini") : QStringLiteral("Login-CN.ini");
 }
 
-QStringList ContentCatalogues::readCounted(const IniCatalogue& ini, const QString& countKey, const QString& group,
-                                           const QString& itemKey, int* count) {
-    const int n = ini.count(countKey, group);
+QStringList ContentCatalogues::readCounted(const IniCatalogue& ini, const QString& countKey, const QString& itemKey,
+                                           int* count) {
+    const int n = ini.count(countKey);
     if (count)
         *count = ini.integer(countKey);
     QStringList out;
@@ -55,7 +55,7 @@ PictureEntry ContentCatalogues::readPicture(const IniCatalogue& ini, const QStri
 
 QList<LinkEntry> ContentCatalogues::readLinks(const IniCatalogue& ini, const QString& group) {
     QList<LinkEntry> out;
-    const int n = ini.count(group + QStringLiteral("/num"), QString());
+    const int n = ini.count(group + QStringLiteral("/num"));
     for (int i = 1; i <= n; ++i) {
         LinkEntry e;
         e.page = linkPage(i);
@@ -80,9 +80,8 @@ void ContentCatalogues::loadMaintenance(DataManager* dm) {
         bareName(SafeFileName::lastSegment(ini.text(QStringLiteral("ServiceFile/path"))), "ServiceFile");
     dm->emailSendUser = ini.text(QStringLiteral("Email/sendUser"));
     dm->emailSendPwd = ini.text(QStringLiteral("Email/snedPwd"));
-    const QString email = QStringLiteral("Email");
-    dm->emailGetUsers << readCounted(ini, QStringLiteral("Email/num"), email, QStringLiteral("Email/getUser%1"));
-    dm->emailGetMails << readCounted(ini, QStringLiteral("Email/number"), email, QStringLiteral("Email/getMail%1"));
+    dm->emailGetUsers << readCounted(ini, QStringLiteral("Email/num"), QStringLiteral("Email/getUser%1"));
+    dm->emailGetMails << readCounted(ini, QStringLiteral("Email/number"), QStringLiteral("Email/getMail%1"));
     struct Counted {
         const char* group;
         const char* item;
@@ -96,14 +95,14 @@ void ContentCatalogues::loadMaintenance(DataManager* dm) {
     };
     for (const Counted& c : lists) {
         const QString group = QString::fromLatin1(c.group);
-        (dm->*c.list) << readCounted(ini, group + QStringLiteral("/num"), group,
+        (dm->*c.list) << readCounted(ini, group + QStringLiteral("/num"),
                                      group + QLatin1Char('/') + QLatin1String(c.item) + QStringLiteral("%1"));
     }
 }
 
 void ContentCatalogues::loadPromotion(DataManager* dm) {
     const IniCatalogue ini(dm->fileDirectory + promotionFileName(dm));
-    const int pictures = ini.count(QStringLiteral("MainPictureSet/num"), QString());
+    const int pictures = ini.count(QStringLiteral("MainPictureSet/num"));
     for (int i = 1; i <= pictures; ++i)
         dm->mainPictures << readPicture(ini, QStringLiteral("MainPictureSet%1").arg(i));
     dm->mainInformation = ini.text(QStringLiteral("MainInformation/connect"));
@@ -111,9 +110,9 @@ void ContentCatalogues::loadPromotion(DataManager* dm) {
     dm->mainVideos << readLinks(ini, QStringLiteral("MainVideoSet"));
     dm->contactTitle = ini.text(QStringLiteral("ContactUsSet/title"));
     dm->contactContent = ini.text(QStringLiteral("ContactUsSet/content"));
-    dm->contactLeft << readCounted(ini, QStringLiteral("ContactUsSetLeft/num"), QString(),
+    dm->contactLeft << readCounted(ini, QStringLiteral("ContactUsSetLeft/num"),
                                    QStringLiteral("ContactUsSetLeft%1/content"), &dm->contactLeftNum);
-    dm->contactRight << readCounted(ini, QStringLiteral("ContactUsSetRight/num"), QString(),
+    dm->contactRight << readCounted(ini, QStringLiteral("ContactUsSetRight/num"),
                                     QStringLiteral("ContactUsSetRight%1/content"), &dm->contactRightNum);
     for (int i = 1; i <= 5; ++i)
         dm->contactCodes << readPicture(ini, QStringLiteral("ContactUsSetCode%1").arg(i));
@@ -123,10 +122,10 @@ void ContentCatalogues::loadPromotion(DataManager* dm) {
 
 void ContentCatalogues::loadFaq(DataManager* dm) {
     const IniCatalogue ini(dm->fileDirectory + faqFileName(dm));
-    const int topics = ini.count(QStringLiteral("TreeInfo/num"), QString());
+    const int topics = ini.count(QStringLiteral("TreeInfo/num"));
     for (int i = 1; i <= topics; ++i) {
         const QString group = QStringLiteral("TreeInfo%1").arg(i);
-        const int questions = ini.count(group + QStringLiteral("/num"), group);
+        const int questions = ini.count(group + QStringLiteral("/num"));
         FaqEntry e;
         e.root = ini.text(group + QStringLiteral("/root"));
         for (int j = 1; j <= questions; ++j) {
@@ -172,7 +171,7 @@ DownloadItemList ContentCatalogues::slideShowDownloads(DataManager* dm) {
         if (!item.savePath.isEmpty())
             items << item;
     };
-    const int pictures = ini.count(QStringLiteral("MainPictureSet/num"), QString());
+    const int pictures = ini.count(QStringLiteral("MainPictureSet/num"));
     for (int i = 1; i <= pictures; ++i)
         add(QStringLiteral("MainPictureSet%1").arg(i));
     for (int i = 1; i <= 5; ++i)

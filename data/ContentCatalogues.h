@@ -38,6 +38,6 @@ public:
 private:
     static PictureEntry readPicture(const IniCatalogue& ini, const QString& group);
     static QList<LinkEntry> readLinks(const IniCatalogue& ini, const QString& group);
-    static QStringList readCounted(const IniCatalogue& ini, const QString& countKey, const QString& group,
-                                   const QString& itemKey, int* count = nullptr);
+    static QStringList readCounted(const IniCatalogue& ini, const QString& countKey, const QString& itemKey,
+                                   int* count = nullptr);
 };

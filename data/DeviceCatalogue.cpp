@@ -7,6 +7,22 @@
 #include <QDebug>
 
 namespace {
+struct ReleaseField {
+    const char* key;
+    QStringList* list;
+};
+
+// Appends group/<key><j> for every release j to each field's list, in the
+// given key order; absent keys give empty texts so the lists stay parallel.
+void readReleases(const IniCatalogue& ini, const QString& group, std::initializer_list<ReleaseField> fields) {
+    const int releases = ini.count(group + QStringLiteral("/num"));
+    for (int j = 1; j <= releases; ++j) {
+        const QString n = QString::number(j);
+        for (const ReleaseField& f : fields)
+            *f.list << ini.text(group + QLatin1Char('/') + QLatin1String(f.key) + n);
+    }
+}
+
 // Without a match the page shows no release texts; the chosen images stay.
 void clearPresented(DataManager* dm) {
     dm->presentedDown.clear();
@@ -32,18 +48,8 @@ void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) 
         DirectDeviceEntry e;
         e.name = ini.text(g + QStringLiteral("/name"));
         e.photo = ini.text(g + QStringLiteral("/photo"));
-        const int releases = ini.count(g + QStringLiteral("/num"));
-        const QString tips = g + QStringLiteral("/tips"), down = g + QStringLiteral("/down"),
-                      help = g + QStringLiteral("/help"), bin = g + QStringLiteral("/bin"),
-                      falsh = g + QStringLiteral("/falsh");
-        for (int j = 1; j <= releases; ++j) {
-            const QString n = QString::number(j);
-            e.tips << ini.text(tips + n);
-            e.down << ini.text(down + n);
-            e.help << ini.text(help + n);
-            e.bin << ini.text(bin + n);
-            e.falsh << ini.text(falsh + n);
-        }
+        readReleases(ini, g, {{"tips", &e.tips}, {"down", &e.down}, {"help", &e.help}, {"bin", &e.bin},
+                              {"falsh", &e.falsh}});
         dm->directDevices.append(e);
     }
 
@@ -52,18 +58,8 @@ void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) 
         const QString g = QStringLiteral("indirect%1").arg(i);
         IndirectDeviceEntry e;
         e.name = ini.text(g + QStringLiteral("/name"));
-        const int releases = ini.count(g + QStringLiteral("/num"));
-        const QString ver = g + QStringLiteral("/ver"), bin = g + QStringLiteral("/bin"),
-                      down = g + QStringLiteral("/down"), help = g + QStringLiteral("/help"),
-                      tips = g + QStringLiteral("/tips");
-        for (int j = 1; j <= releases; ++j) {
-            const QString n = QString::number(j);
-            e.ver << ini.text(ver + n);
-            e.bin << ini.text(bin + n);
-            e.down << ini.text(down + n);
-            e.help << ini.text(help + n);
-            e.tips << ini.text(tips + n);
-        }
+        readReleases(ini, g, {{"ver", &e.ver}, {"bin", &e.bin}, {"down", &e.down}, {"help", &e.help},
+                              {"tips", &e.tips}});
         dm->indirectDevices.append(e);
     }
 }

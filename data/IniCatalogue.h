@@ -23,7 +23,6 @@ public:
     // largest index used in the file is cut down so that a hostile file can
     // neither hang the reader nor exhaust memory.
     int count(const QString& key) const;
-    int count(const QString& key, const QString& /*group*/) const { return count(key); }
     int keyCount() const { return m_values.size(); }
 
     static constexpr int CountSlack = 1000;

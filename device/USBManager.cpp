@@ -52,7 +52,6 @@ void USBManager::openDevice() {
         return;
     }
     enumeration = list;
-    hasEnumeration = true;
     const QString first = list.first().path;
     const QString chosen = (first.contains(QLatin1String("mi_00")) || first.contains(QLatin1String("MI_00")))
                                ? first
@@ -67,10 +66,7 @@ void USBManager::openDevice() {
 }
 
 void USBManager::closeDevice() {
-    if (hasEnumeration) {
-        enumeration.clear();
-        hasEnumeration = false;
-    }
+    enumeration.clear();
     if (device) {
         HidTransport::instance()->close(device);
         device = nullptr;

@@ -60,7 +60,6 @@ public:
     QString pid;
     HidHandle device = nullptr;
     QList<HidDeviceInfo> enumeration;
-    bool hasEnumeration = false;
     CommandBlock block;
     quint32 replyCmd = 0;
     quint32 replyArg1 = 0;

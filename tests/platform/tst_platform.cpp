@@ -85,6 +85,12 @@ private slots:
         qunsetenv("KORVEX_DB_USER");
         QCOMPARE(c.value(QStringLiteral("missing/key"), QStringLiteral("fb")), QStringLiteral("fb"));
         QCOMPARE(c.redact(QStringLiteral("pw=file-secret;")), QStringLiteral("pw=***;"));
+        // A secret given only through the environment is masked too, and a
+        // value changed later is masked from then on.
+        qputenv("KORVEX_SMS_APPKEY", "env-key-123");
+        c.set(QStringLiteral("upload/token"), QStringLiteral("tok-456"));
+        QCOMPARE(c.redact(QStringLiteral("env-key-123 tok-456 file-secret")), QStringLiteral("*** *** ***"));
+        qunsetenv("KORVEX_SMS_APPKEY");
         QVERIFY(DeployConfig::isSecret(QStringLiteral("sms/appkey")));
         QVERIFY(DeployConfig::isSecret(QStringLiteral("upload/token")));
         QVERIFY(!DeployConfig::isSecret(QStringLiteral("web/primary")));
