@@ -50,10 +50,7 @@ QString CountryLookup::queryCountryCode(const QString& host, int timeoutMs) {
     if (reply->error() != QNetworkReply::NoError)
         qDebug() << "Request failed with error:" << reply->errorString();
     const QByteArray body = reply->readAll();
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
-    const QString ip = o.value(QStringLiteral("ip")).toString();
-    Q_UNUSED(ip);
-    const QString code = o.value(QStringLiteral("countryCode")).toString();
+    const QString code = parseReply(body);
     qDebug() << "data:" << body;
     qDebug() << "countryCode:" << code;
     reply->deleteLater();

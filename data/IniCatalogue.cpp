@@ -37,7 +37,7 @@ QString IniCatalogue::unescapeKey(const QString& raw) {
     out.reserve(raw.size());
     for (int i = 0; i < raw.size(); ++i) {
         const QChar c = raw.at(i);
-        if (c == QLatin1Char('%') && i + 2 < raw.size() + 0) {
+        if (c == QLatin1Char('%') && i + 2 < raw.size()) {
             bool ok = false;
             if (raw.at(i + 1) == QLatin1Char('U') && i + 5 < raw.size()) {
                 const ushort u = raw.mid(i + 2, 4).toUShort(&ok, 16);
@@ -113,9 +113,9 @@ QString IniCatalogue::unescapeValue(const QString& raw) {
                 uint v = 0;
                 int digits = 0;
                 while (i < len && digits < 8) {
-                    const int d = QString(raw.at(i)).toInt(nullptr, 16);
-                    const QChar h = raw.at(i).toLower();
-                    if (!(h.isDigit() || (h >= QLatin1Char('a') && h <= QLatin1Char('f'))))
+                    const ushort h = raw.at(i).toLower().unicode();
+                    const int d = (h >= '0' && h <= '9') ? h - '0' : (h >= 'a' && h <= 'f') ? h - 'a' + 10 : -1;
+                    if (d < 0)
                         break;
                     v = (v << 4) + static_cast<uint>(d);
                     ++i;

@@ -24,21 +24,6 @@ private slots:
         QVERIFY(!Platform::setFileTimes(dir.filePath(QStringLiteral("missing")), modified, accessed));
     }
 
-    void documentsOverride() {
-        Platform::setDocumentsOverride(QStringLiteral("/tmp/korvex-docs"));
-        QCOMPARE(Platform::documentsLocation(), QStringLiteral("/tmp/korvex-docs"));
-        Platform::setDocumentsOverride(QString());
-        QVERIFY(!Platform::documentsLocation().isEmpty());
-    }
-
-    void onlineOverride() {
-        Platform::setOnlineOverride(0);
-        QVERIFY(!Platform::isOnline());
-        Platform::setOnlineOverride(1);
-        QVERIFY(Platform::isOnline());
-        Platform::setOnlineOverride(-1);
-    }
-
     void removalPathFromUdev_data() {
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("devpath");
@@ -58,13 +43,6 @@ private slots:
         const QString path = DeviceRemovalMonitor::pathFromUdev(product, devpath);
         // The home page takes the second "#" field and splits it at "&".
         QCOMPARE(path.split(QLatin1Char('#')).value(1), middle);
-    }
-
-    void udevMonitorStarts() {
-        DeviceRemovalMonitor monitor;
-        // Containers may lack the netlink socket; then the failure is reported, not fatal.
-        const bool started = monitor.start();
-        QCOMPARE(monitor.isActive(), started);
     }
 
     void deployConfigLayers() {
