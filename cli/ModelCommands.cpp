@@ -276,7 +276,6 @@ int importCommand(CliContext& ctx) {
     if (dm->modelInputList.isEmpty())
         ModelInputTable::load(dm->fileDirectory + QStringLiteral("ModelInPut.txt"), &dm->modelInputList);
 
-    dm->importFileNames.clear();
     {
         InputStartThread worker(path);
         const Outcome o = CliWorker::run(&worker);

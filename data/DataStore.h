@@ -116,7 +116,6 @@ struct DataStore {
     quint32 importLayoutA = 0;
     quint32 importLayoutB = 0;
     qint32 importModelLength = 0;      // record 0's length; every model is taken to be this long
-    QByteArray importModelLengthBytes; // the same, 4 bytes little-endian
     QStringList importFileNames;       // one per record, each byte one Latin-1 character
     bool importSameDevice = false;
     QList<int> importTargets;          // per file model: slot to write, -1 = not imported

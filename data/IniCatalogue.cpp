@@ -8,7 +8,6 @@ IniCatalogue::IniCatalogue(const QString& path, const char* codecName) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    m_exists = true;
     QTextCodec* codec = QTextCodec::codecForName(codecName);
     const QByteArray bytes = file.readAll();
     parse(codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes));

@@ -15,15 +15,12 @@ class IniCatalogue {
 public:
     explicit IniCatalogue(const QString& path, const char* codec = "GB2312");
 
-    bool exists() const { return m_exists; }
     QString text(const QString& key) const { return m_values.value(key); }
-    bool contains(const QString& key) const { return m_values.contains(key); }
     int integer(const QString& key) const;
     // A repeat count (`.../num`): negative gives 0, and a count far beyond the
     // largest index used in the file is cut down so that a hostile file can
     // neither hang the reader nor exhaust memory.
     int count(const QString& key) const;
-    int keyCount() const { return m_values.size(); }
 
     static constexpr int CountSlack = 1000;
 
@@ -34,6 +31,5 @@ public:
 private:
     void parse(const QString& text);
     QHash<QString, QString> m_values;
-    bool m_exists = false;
     int m_largestIndex = 0;
 };

@@ -11,8 +11,6 @@ bool ProductIdLists::readList(const QString& path, int width, QList<QStringList>
         return false;
     const QList<QByteArray> lines = file.readAll().split('\n');
     file.close();
-    if (lines.size() < 2)
-        return true;
     for (int i = 1; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
         if (line.endsWith('\r'))

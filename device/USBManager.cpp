@@ -4,9 +4,16 @@
 #include "platform/Deadline.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 #include <cstring>
+
+namespace {
+// The per-exchange trace has a category of its own so that, when debug output
+// is switched off, its lines are not even formatted (two per 11 ms exchange).
+Q_LOGGING_CATEGORY(linkTrace, "korvex.link")
+} // namespace
 
 USBManager* USBManager::getInstance() {
     static USBManager* manager = new USBManager; // lives until the process ends
@@ -111,7 +118,7 @@ int USBManager::send(const CommandBlock& command, const unsigned char* data) {
         device, reinterpret_cast<const unsigned char*>(report.constData()), static_cast<size_t>(report.size()));
     clock->sleepMs(10);
     isOpen = result >= 0;
-    qDebug() << "write command : " << block.seq << command.cmd << command.arg1 << command.arg2 << command.arg3
+    qCDebug(linkTrace) << "write command : " << block.seq << command.cmd << command.arg1 << command.arg2 << command.arg3
              << command.arg4 << result;
     return result;
 }
@@ -163,6 +170,6 @@ int USBManager::receive(int timeoutMs, bool withData) {
     replyArg4 = qFromLittleEndian<quint32>(buffer + 20);
     if (withData)
         std::memcpy(replyData.data(), buffer + 24, DataSize);
-    qDebug() << "get command : " << echo << replyCmd << replyArg1 << replyArg2 << replyArg3 << replyArg4 << n;
+    qCDebug(linkTrace) << "get command : " << echo << replyCmd << replyArg1 << replyArg2 << replyArg3 << replyArg4 << n;
     return n;
 }

@@ -7,26 +7,14 @@
 #include "model/ModelLink.h"
 #include "platform/Deadline.h"
 
+#include "data/ProductIdLists.h"
+
 #include <QDebug>
 #include <QtEndian>
 
 namespace {
 constexpr qint64 StepMs = 500;
 
-// Product ID of a transmitter model in the product-ID list (last matching row), 0 when unknown.
-quint32 listedProductId(const QList<QStringList>& list, const QString& name) {
-    quint32 id = 0;
-    for (const QStringList& row : list) {
-        if (row.value(0) != name)
-            continue;
-        QString text = row.value(1);
-        text.remove(QLatin1Char('`'));
-        bool ok = false;
-        const uint v = text.toUInt(&ok, 16);
-        id = ok ? v : 0;
-    }
-    return id;
-}
 } // namespace
 
 void InputStartThread::run() {
@@ -35,6 +23,8 @@ void InputStartThread::run() {
     const QString loadFailed = tr("加载模型文件失败:读取文件失败!");
 
     emit sendProgress(0);
+    // The names always describe the file of this check, never an earlier one.
+    dm->importFileNames.clear();
 
     Deadline state(StepMs);
     if (ModelLink::askState(state) == ModelLink::StateReply::ReceiverOn) {
@@ -82,8 +72,6 @@ void InputStartThread::run() {
     dm->importLayoutA = file.layoutA;
     dm->importLayoutB = file.layoutB;
     dm->importModelLength = file.modelLength();
-    dm->importModelLengthBytes = QByteArray(4, '\0');
-    qToLittleEndian(quint32(dm->importModelLength), reinterpret_cast<uchar*>(dm->importModelLengthBytes.data()));
     qDebug() << "model length : " << dm->importModelLength;
 
     for (const ModelFileRecord& r : file.records)
@@ -106,7 +94,7 @@ void InputStartThread::run() {
             continue;
         for (const QString& value : entry.values) {
             const QString name = ModelInputTable::cleanName(value);
-            const quint32 id = listedProductId(dm->transmitterIdList, name);
+            const quint32 id = ProductIdLists::transmitterProductIdByName(dm, name);
             qDebug() << "get inputModel :" << dm->currentDeviceName << name << QString::number(file.productId)
                      << QString::number(id);
             // An unknown name looks up as 0; it must not match a file that carries 0.

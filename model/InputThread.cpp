@@ -8,6 +8,7 @@
 #include "platform/Deadline.h"
 
 #include <QDebug>
+#include <QtEndian>
 
 namespace {
 constexpr qint64 StepMs = 500;
@@ -44,7 +45,7 @@ void InputThread::run() {
     ModelLink::holdMode(4, Deadline(StepMs));
 
     QByteArray header(4, '\0');
-    header.replace(0, qMin(4, dm->importModelLengthBytes.size()), dm->importModelLengthBytes.left(4));
+    qToLittleEndian(quint32(dm->importModelLength), reinterpret_cast<uchar*>(header.data()));
     Deadline headerStep(StepMs);
     while (!headerStep.expired()) {
         if (usb->replyCmd == 0x64)

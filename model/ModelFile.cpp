@@ -10,7 +10,6 @@
 namespace {
 // Larger files cannot be model files: every length in the index is 32-bit
 // and the content must fit in one buffer.
-constexpr qint64 MaxFileSize = qint64(1) << 30;
 
 quint32 word(const char* p) { return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(p)); }
 void putWord(char* p, quint32 v) { qToLittleEndian(v, reinterpret_cast<uchar*>(p)); }

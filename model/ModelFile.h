@@ -23,6 +23,7 @@ public:
     static constexpr int HeaderSize = 24;
     static constexpr int RecordSize = 36;
     static constexpr int MaxModels = 100;
+    static constexpr qint64 MaxFileSize = qint64(1) << 30; // larger files are refused either way
     static constexpr int NameSize = 20;
 
     enum class ReadResult { Ok, CannotOpen, Malformed };

@@ -85,7 +85,7 @@ void OutputThread::run() {
     // The content is assembled in memory: refuse lengths no file can hold.
     const qint64 contentSize = qint64(exportList.size()) * modelLength + (withSystem ? systemLength : 0) +
                                ModelFile::IndexSize;
-    if (contentSize > (qint64(1) << 30)) {
+    if (contentSize > ModelFile::MaxFileSize) {
         qDebug() << "写入文件失败" << contentSize;
         emit sendError(writeFailed);
         return;
@@ -177,8 +177,7 @@ void OutputThread::run() {
         }
         file.modelData.append(data);
         ModelFileRecord record;
-        record.name = entry.nameBytes.isEmpty() ? ModelFile::nameBytes(entry.name.left(ModelFile::NameSize))
-                                                : entry.nameBytes.left(ModelFile::NameSize);
+        record.name = entry.nameBytes.isEmpty() ? ModelFile::nameBytes(entry.name) : entry.nameBytes;
         record.slot = slot;
         record.nameLength = nameLengths.at(k);
         record.offset = quint32(k) * modelLength;

@@ -45,6 +45,10 @@ bool DownloadControl::StartFileDownload(const QString& url, int parts, const QSt
     m_url = url;
     m_downloads.clear();
 
+    // A name that cannot be used locally fails before any request.
+    m_path = SafeFileName::join(directory, fileNameForUrl(url));
+    if (m_path.isEmpty())
+        return false;
     const BlockingHttp::Result head = BlockingHttp::head(QUrl(url), HeadTimeoutMs);
     if (!head.ok() || head.contentLength < 0) {
         qDebug().noquote() << "StartFileDownload: HEAD failed:" << (head.timedOut ? QStringLiteral("timed out") : head.errorText)
@@ -54,9 +58,6 @@ bool DownloadControl::StartFileDownload(const QString& url, int parts, const QSt
     m_totalSize = head.contentLength;
     qDebug() << "The file size is: " << m_totalSize;
 
-    m_path = SafeFileName::join(directory, fileNameForUrl(url));
-    if (m_path.isEmpty())
-        return false;
     m_file = new QSaveFile(m_path);
     if (!m_file->open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "StartFileDownload: cannot create" << m_path << m_file->errorString();

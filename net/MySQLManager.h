@@ -42,7 +42,6 @@ public:
 
     bool isNetworkOnline() const;
 
-    QString tableServiceBase() const { return m_tableBase; }
 
 private:
     MySQLManager();

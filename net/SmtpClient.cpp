@@ -18,7 +18,6 @@ SmtpClient::SmtpClient(const QString& host, int port, ConnectionType connectionT
     // turn encrypted when the server offers STARTTLS.
     connect(m_socket, &QAbstractSocket::stateChanged, this, &SmtpClient::socketStateChanged);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &SmtpClient::socketError);
-    connect(m_socket, &QIODevice::readyRead, this, &SmtpClient::socketReadyRead);
     connect(m_socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
             [](const QList<QSslError>& errors) {
                 QStringList texts;
@@ -270,7 +269,6 @@ void SmtpClient::sendMessage(const QByteArray& text, const QByteArray& logText) 
 
 void SmtpClient::waitForResponse() {
     QElapsedTimer timer;
-    timer.start();
     QByteArray text;
     for (;;) {
         // Each wait for data may take the whole response time-out.
@@ -307,4 +305,3 @@ void SmtpClient::socketError(QAbstractSocket::SocketError error) {
     qDebug() << "smtp socket error : " << error << m_socket->errorString();
 }
 
-void SmtpClient::socketReadyRead() {}

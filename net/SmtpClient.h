@@ -67,7 +67,6 @@ signals:
 public slots:
     void socketStateChanged(QAbstractSocket::SocketState state);
     void socketError(QAbstractSocket::SocketError error);
-    void socketReadyRead();
 
 private:
     // Thrown by the waits below and caught by every public operation.

@@ -30,7 +30,6 @@ ZeptFtpTools* ZeptFtpTools::instance() {
 ZeptFtpTools::ZeptFtpTools(QObject* parent) : QObject(parent), m_control(new DownloadControl(this)) {
     const QString base = fileServerBase();
     m_fileInfoBase = base + QStringLiteral("index.php?g=App&m=Diyapp&a=kvfiledown&filepath=");
-    m_newFilesBase = base + QStringLiteral("index.php?g=App&m=Diyapp&a=getnewfile");
     connect(m_control, &DownloadControl::FileDownloadFinished, this, &ZeptFtpTools::downLoadFileList);
     connect(m_control, &DownloadControl::FileDownloadFailed, this, &ZeptFtpTools::onDownloadFailed);
 }

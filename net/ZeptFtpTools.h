@@ -33,8 +33,6 @@ public:
     // Server paths of all files, each preceded by three blanks.
     QString uploadAttachments(const QStringList& files, const QString& subPath);
 
-    QString fileInfoBase() const { return m_fileInfoBase; }
-    QString newFilesBase() const { return m_newFilesBase; }
     QStringList queue() const { return m_queue; }
     DownloadControl* downloadControl() const { return m_control; }
 
@@ -52,7 +50,6 @@ private:
     void onDownloadFailed();
 
     QString m_fileInfoBase;
-    QString m_newFilesBase;
     QString m_localDirectory;
     QStringList m_queue;
     DownloadControl* m_control;

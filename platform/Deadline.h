@@ -13,7 +13,6 @@ public:
         const qint64 r = m_ms - elapsed();
         return r > 0 ? r : 0;
     }
-    void restart() { m_start = Clock::instance()->nowMs(); }
 
 private:
     qint64 m_start;

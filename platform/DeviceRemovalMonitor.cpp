@@ -73,8 +73,7 @@ bool DeviceRemovalMonitor::start(quintptr windowHandle) {
     m_notifyDisk = RegisterDeviceNotificationW(reinterpret_cast<HWND>(windowHandle), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     if (!m_notifyDisk)
         qDebug() << "RegisterDeviceNotification failed for disks";
-    m_active = m_notifyUsb != nullptr;
-    return m_active;
+    return m_notifyUsb != nullptr;
 #else
     Q_UNUSED(windowHandle);
     udev* u = udev_new();
@@ -95,7 +94,6 @@ bool DeviceRemovalMonitor::start(quintptr windowHandle) {
     m_monitor = mon;
     m_notifier = new QSocketNotifier(udev_monitor_get_fd(mon), QSocketNotifier::Read);
     connect(m_notifier, &QSocketNotifier::activated, this, &DeviceRemovalMonitor::readUdev);
-    m_active = true;
     return true;
 #endif
 }

@@ -17,7 +17,6 @@ public:
 
     // Starts listening; false (logged) when the system refuses.
     bool start(quintptr windowHandle = 0);
-    bool isActive() const { return m_active; }
 
     // Builds the path from the ids: used by the Linux side and by simulations.
     static QString interfacePath(unsigned vendorId, unsigned productId, int interfaceNumber);
@@ -35,7 +34,6 @@ signals:
 
 private:
     void readUdev();
-    bool m_active = false;
     void* m_udev = nullptr;
     void* m_monitor = nullptr;
     QSocketNotifier* m_notifier = nullptr;

@@ -1,6 +1,7 @@
 #include "virtualtx/VirtualTransmitter.h"
 
 #include "platform/Clock.h"
+#include "platform/DeviceRemovalMonitor.h"
 #include "virtualtx/VirtualFlash.h"
 #include "virtualtx/VirtualIdentity.h"
 #include "virtualtx/VirtualModelMemory.h"
@@ -31,11 +32,6 @@ VirtualTransmitter::VirtualTransmitter() {
 
 VirtualTransmitter::~VirtualTransmitter() = default;
 
-QString VirtualTransmitter::notificationPath(unsigned short vid, unsigned short pid, int interfaceNumber) {
-    return QStringLiteral("\\\\?\\HID#VID_%1&PID_%2&MI_%3#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}")
-        .arg(hex4(vid), hex4(pid))
-        .arg(interfaceNumber, 2, 10, QLatin1Char('0'));
-}
 
 void VirtualTransmitter::resetState() {
     QMutexLocker lock(&m_mutex);
@@ -213,7 +209,7 @@ int VirtualTransmitter::read(HidHandle handle, unsigned char* data, size_t lengt
 void VirtualTransmitter::unplugLocked(qint64 returnAfterMs, QStringList* removedPaths) {
     if (!m_faults.unplugged)
         for (const Interface& i : m_interfaces)
-            removedPaths->append(notificationPath(m_vid, m_pid, i.number));
+            removedPaths->append(DeviceRemovalMonitor::interfacePath(m_vid, m_pid, i.number));
     m_faults.unplugged = true;
     m_faults.returnAfterMs = returnAfterMs;
     m_returnAtMs = returnAfterMs >= 0 ? nowMs() + returnAfterMs : -1;

@@ -72,7 +72,6 @@ public:
     // Called (outside the lock) with the removed interface's path in the
     // "...#VID_xxxx&PID_xxxx&MI_00#..." form when the device leaves.
     void setRemovalListener(std::function<void(const QString&)> listener);
-    static QString notificationPath(unsigned short vid, unsigned short pid, int interfaceNumber);
 
     // Link state shared by the modules
     quint32 linkMode() const { return m_linkMode; }

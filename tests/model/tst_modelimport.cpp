@@ -29,7 +29,6 @@ QString writeFile(const QTemporaryDir& dir, quint32 productId, int models, int l
 }
 
 WorkerReport checkFile(const QString& path) {
-    DataManager::instance()->importFileNames.clear();
     InputStartThread worker(path);
     return runWorker(worker);
 }
@@ -143,7 +142,6 @@ private slots:
         QCOMPARE(dm->importProductId, fileProductId);
         QCOMPARE(dm->importFileNames, (QStringList{"FILE 0", "FILE 1"}));
         QCOMPARE(dm->importModelLength, 0x40);
-        QCOMPARE(dm->importModelLengthBytes, QByteArray("\x40\0\0\0", 4));
         QCOMPARE(dm->importSystemData, VirtualModelMemory::pattern(900, 0x20));
     }
 

@@ -103,6 +103,8 @@ private slots:
         ZeptFtpTools tools;
         const QString stored = tools.uploadFile(QStringLiteral("txt"), QStringLiteral("a&uploadpath=b"),
                                                 makeFile(QStringLiteral("g.txt"), "g"));
+        // Encoded, the whole text is the upload folder; unencoded, the server would see "a".
+        QVERIFY2(!stored.isEmpty() && stored.contains(QLatin1String("uploadpath")), qPrintable(stored));
         QVERIFY2(!stored.contains(QLatin1String("/b/")), qPrintable(stored));
     }
 };

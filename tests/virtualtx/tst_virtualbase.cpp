@@ -107,7 +107,8 @@ private slots:
         const qint64 before = clock.nowMs();
         usb->getCommandBlocking(5000);
         QCOMPARE(usb->replyCmd, 0u);
-        QVERIFY(clock.nowMs() - before <= 5000);
+        // It gives up after one read slice instead of waiting out the 5 s.
+        QCOMPARE(clock.nowMs() - before, qint64(USBManager::ReceiveTimeoutMs));
         // A closed link neither blocks nor spins a caller's loop in simulated time.
         usb->isOpen = false;
         const qint64 t = clock.nowMs();
