@@ -106,8 +106,11 @@ int USBManager::writeCommand(CommandBlock command) { return send(command, nullpt
 int USBManager::writeCommandData(CommandBlock command, const unsigned char* data) { return send(command, data); }
 
 int USBManager::send(const CommandBlock& command, const unsigned char* data) {
-    if (!device || !isOpen)
+    if (!device || !isOpen) {
+        // Nothing is sent; the pause keeps every caller's retry loop from spinning.
+        Clock::instance()->sleepMs(DeadLinkPauseMs);
         return -1;
+    }
     const QByteArray report = buildReport(command, data);
     ++block.seq;
     if (block.seq > SeqLast)
@@ -121,12 +124,6 @@ int USBManager::send(const CommandBlock& command, const unsigned char* data) {
     qCDebug(linkTrace) << "write command : " << block.seq << command.cmd << command.arg1 << command.arg2 << command.arg3
              << command.arg4 << result;
     return result;
-}
-
-int USBManager::pauseIfRefused(int written) {
-    if (written < 0)
-        Clock::instance()->sleepMs(DeadLinkPauseMs);
-    return written;
 }
 
 void USBManager::getCommand() { receive(ReceiveTimeoutMs, false); }

@@ -51,10 +51,6 @@ public:
     // Fills cmd and the four arguments of the command block.
     void setCommand(quint32 cmd, quint32 arg1 = 0, quint32 arg2 = 0, quint32 arg3 = 0, quint32 arg4 = 0);
 
-    // Passes a send's result through, pausing DeadLinkPauseMs when it was
-    // refused: a closed link refuses at once, and a request loop on it must
-    // wait out its window instead of spinning.
-    static int pauseIfRefused(int written);
 
     QString vid;
     QString pid;

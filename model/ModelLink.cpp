@@ -9,7 +9,7 @@
 int ModelLink::send(quint32 cmd, quint32 arg1, quint32 arg2, quint32 arg3, quint32 arg4) {
     USBManager* usb = USBManager::getInstance();
     usb->setCommand(cmd, arg1, arg2, arg3, arg4);
-    return USBManager::pauseIfRefused(usb->writeCommand());
+    return usb->writeCommand();
 }
 
 int ModelLink::sendData(const QByteArray& data, quint32 cmd, quint32 arg1, quint32 arg2, quint32 arg3,
@@ -19,7 +19,7 @@ int ModelLink::sendData(const QByteArray& data, quint32 cmd, quint32 arg1, quint
     std::memset(block, 0, sizeof block);
     std::memcpy(block, data.constData(), size_t(qMin(data.size(), USBManager::DataSize)));
     usb->setCommand(cmd, arg1, arg2, arg3, arg4);
-    return USBManager::pauseIfRefused(usb->writeCommandData(block));
+    return usb->writeCommandData(block);
 }
 
 void ModelLink::holdMode(quint32 mode, const Deadline& window) {

@@ -112,7 +112,7 @@ GeterUpdateThreadBase::LinkResult GeterUpdateThreadBase::linkModeWindow(bool cle
         if (clearBeforeWrite)
             usb->replyCmd = 0;
         usb->setCommand(0x6C, 0, 6);
-        USBManager::pauseIfRefused(usb->writeCommand());
+        usb->writeCommand();
         usb->getCommand();
     }
 }
@@ -149,7 +149,7 @@ void GeterUpdateThreadBase::run() {
         while (usb->replyCmd != 0x75 && !deadline.expired()) {
             usb->replyCmd = 0;
             usb->setCommand(0x75, static_cast<quint32>(length));
-            USBManager::pauseIfRefused(usb->writeCommand());
+            usb->writeCommand();
             usb->getCommandData();
         }
     }
@@ -191,7 +191,7 @@ void GeterUpdateThreadBase::run() {
                 continue;
             }
             usb->setCommand(0x73, 1, check, static_cast<quint32>(offset), static_cast<quint32>(blockLength));
-            USBManager::pauseIfRefused(usb->writeCommandData(block));
+            usb->writeCommandData(block);
             usb->getCommand();
         }
     }
@@ -207,7 +207,7 @@ void GeterUpdateThreadBase::run() {
     // Status polls until the receiver reports its outcome.
     for (;;) {
         usb->setCommand(0x74);
-        USBManager::pauseIfRefused(usb->writeCommand());
+        usb->writeCommand();
         usb->getCommand();
         if (usb->replyCmd == 0x74 && usb->replyArg1 == 0) {
             usb->replyCmd = 0;

@@ -109,7 +109,7 @@ bool SendorUpdateThread::writeBlocks(const QByteArray& image, quint32 firstAddre
                 return false;
             }
             usb->setCommand(5, address, static_cast<quint32>(length), target, 0);
-            USBManager::pauseIfRefused(usb->writeCommandData(block));
+            usb->writeCommandData(block);
             usb->getCommandBlocking(remainingMs(deadline));
         }
         usb->replyCmd = 0;
@@ -151,7 +151,7 @@ void SendorUpdateThread::run() {
             }
             usb->replyCmd = 0;
             usb->setCommand(0x6C, 0, UpdateLinkMode);
-            USBManager::pauseIfRefused(usb->writeCommand());
+            usb->writeCommand();
             usb->getCommand();
         }
     }
@@ -208,7 +208,7 @@ void SendorUpdateThread::run() {
                 return;
             }
             usb->setCommand(8);
-            USBManager::pauseIfRefused(usb->writeCommand());
+            usb->writeCommand();
             usb->getCommandBlocking(remainingMs(deadline));
         }
         qDebug().noquote() << QStringLiteral("校验成功");
@@ -225,7 +225,7 @@ void SendorUpdateThread::run() {
             if (deadline.expired())
                 return failWith(tr("更新失败！请重试！失败原因：未接收到擦除外部flash数据返回!"));
             usb->setCommand(4, address, 2);
-            USBManager::pauseIfRefused(usb->writeCommand());
+            usb->writeCommand();
             usb->getCommandBlocking(remainingMs(deadline));
         }
         offset += length;
@@ -263,7 +263,7 @@ void SendorUpdateThread::run() {
             }
             usb->setCommand(6, ExternalBase, static_cast<quint32>(externalImage.size()), Crc32::DefaultSeed,
                             0);
-            USBManager::pauseIfRefused(usb->writeCommand());
+            usb->writeCommand();
             sleepMs(2000);
             usb->getCommandData();
         }
