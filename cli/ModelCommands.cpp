@@ -281,8 +281,7 @@ int importCommand(CliContext& ctx) {
         const Outcome o = CliWorker::run(&worker);
         if (!o.ok && !o.asked)
             return closeAndFail(ctx, o.message);
-        const QString supported = InputStartThread::tr("导入的数据来自支持的其他型号设备,确定导入?");
-        if (o.asked && !(acceptOther && o.message == supported))
+        if (o.asked && !(acceptOther && dm->importOtherKindSupported))
             return closeAndFail(ctx, o.message);
     }
     const int fileModels = dm->importFileNames.size();

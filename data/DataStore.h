@@ -118,6 +118,7 @@ struct DataStore {
     qint32 importModelLength = 0;      // record 0's length; every model is taken to be this long
     QStringList importFileNames;       // one per record, each byte one Latin-1 character
     bool importSameDevice = false;
+    bool importOtherKindSupported = false; // the file is of another, compatible kind
     QList<int> importTargets;          // per file model: slot to write, -1 = not imported
     QStringList importNames;           // per file model: name to give the slot
 

@@ -25,6 +25,7 @@ void InputStartThread::run() {
     emit sendProgress(0);
     // The names always describe the file of this check, never an earlier one.
     dm->importFileNames.clear();
+    dm->importOtherKindSupported = false;
 
     Deadline state(StepMs);
     if (ModelLink::askState(state) == ModelLink::StateReply::ReceiverOn) {
@@ -99,6 +100,7 @@ void InputStartThread::run() {
                      << QString::number(id);
             // An unknown name looks up as 0; it must not match a file that carries 0.
             if (id != 0 && id == file.productId) {
+                dm->importOtherKindSupported = true;
                 emit differentType(tr("导入的数据来自支持的其他型号设备,确定导入?"));
                 return;
             }

@@ -139,6 +139,7 @@ private slots:
             QCOMPARE(r.successes, QStringList());
         }
         QCOMPARE(dm->importSameDevice, expected.isEmpty());
+        QCOMPARE(dm->importOtherKindSupported, expected == QStringLiteral("导入的数据来自支持的其他型号设备,确定导入?"));
         QCOMPARE(dm->importProductId, fileProductId);
         QCOMPARE(dm->importFileNames, (QStringList{"FILE 0", "FILE 1"}));
         QCOMPARE(dm->importModelLength, 0x40);
