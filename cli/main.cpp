@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     CliContext ctx;
     QStringList args = app.arguments().mid(1);
     QString command;
+    // Global options may stand before or after the command; everything else
+    // after the command belongs to it.
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (takesValue(a)) {
@@ -55,25 +57,14 @@ int main(int argc, char** argv) {
             setValue(ctx, a, args.takeFirst());
         } else if (a == QLatin1String("--json")) {
             ctx.json = true;
+        } else if (!command.isEmpty()) {
+            ctx.args << a;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             return printUsage(ctx, false);
-        } else if (command.isEmpty() && !a.startsWith(QLatin1String("--"))) {
-            command = a;
-            // Global options may also follow the command.
-            QStringList rest;
-            while (!args.isEmpty()) {
-                const QString b = args.takeFirst();
-                if (takesValue(b) && !args.isEmpty()) {
-                    setValue(ctx, b, args.takeFirst());
-                } else if (b == QLatin1String("--json")) {
-                    ctx.json = true;
-                } else {
-                    rest << b;
-                }
-            }
-            ctx.args = rest;
-        } else {
+        } else if (a.startsWith(QLatin1String("--"))) {
             return ctx.usageError(QStringLiteral("unknown option %1").arg(a));
+        } else {
+            command = a;
         }
     }
     if (command.isEmpty())
