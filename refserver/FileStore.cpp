@@ -46,9 +46,15 @@ FileStore::Entry FileStore::lookup(Root root, const QString& relativePath) {
     if (!cleanRelative(relativePath, &rel) || rel.isEmpty())
         return e;
     e.relativePath = rel;
-    e.diskPath = QDir(root == Files ? m_filesDir : m_uploadDir).filePath(rel);
-    const QFileInfo fi(e.diskPath);
+    const QString rootDir = root == Files ? m_filesDir : m_uploadDir;
+    const QFileInfo fi(QDir(rootDir).filePath(rel));
     if (!fi.isFile() || fi.fileName().startsWith(QLatin1String(".spool-")))
+        return e;
+    // A link inside the tree may point anywhere: serve only what resolves
+    // to a place inside the root, and from that resolved place.
+    const QString canonicalRoot = QFileInfo(rootDir).canonicalFilePath();
+    e.diskPath = fi.canonicalFilePath();
+    if (canonicalRoot.isEmpty() || !e.diskPath.startsWith(canonicalRoot + QLatin1Char('/')))
         return e;
     e.exists = true;
     e.modified = fi.lastModified();

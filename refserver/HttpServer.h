@@ -1,5 +1,7 @@
 #pragma once
 
+#include "refserver/HttpTypes.h"
+
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
@@ -7,6 +9,7 @@
 class HttpConnection;
 class HttpHandler;
 class QTcpServer;
+class QTcpSocket;
 
 // Listens on one loopback port and runs one HttpConnection per client.
 class HttpServer : public QObject {
@@ -17,6 +20,9 @@ public:
 
     // Must be set before the event loop delivers the first connection.
     void setHandler(HttpHandler* handler) { m_handler = handler; }
+    // Applies to connections accepted afterwards.
+    void setLimits(const HttpLimits& limits) { m_limits = limits; }
+    int connectionCount() const { return m_connections.size(); }
 
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
@@ -29,7 +35,11 @@ private slots:
     void onConnectionFinished(HttpConnection* connection);
 
 private:
+    bool makeRoom();
+    void refuse(QTcpSocket* socket);
+
     HttpHandler* m_handler = nullptr;
+    HttpLimits m_limits;
     QTcpServer* m_server;
     QSet<HttpConnection*> m_connections;
 };

@@ -45,6 +45,26 @@ struct HttpResponse {
     static HttpResponse json(const QByteArray& jsonText, int status = 200);
 };
 
+// What one client may hold of the server. Time-outs in milliseconds.
+struct HttpLimits {
+    // Open connections; at the limit the longest idle one makes room, and
+    // when none is idle a new client gets 503.
+    int maxConnections = 200;
+    // Without a byte in either direction while a request is read or an
+    // answer is sent, or between requests, the connection is closed.
+    int idleTimeoutMs = 60000;
+    // From the first byte of a request head until its blank line.
+    int headTimeoutMs = 20000;
+    // Request line and headers together, terminator excluded.
+    int maxHeadBytes = 64 * 1024;
+    // Read ahead at most this much while an answer is pending; beyond it
+    // the socket is left unread, so the client's sends stall.
+    qint64 readBufferBytes = 256 * 1024;
+    // After an answer that closes the connection: how long unread input is
+    // drained so that the close does not reset the answer away.
+    int lingerMs = 2000;
+};
+
 namespace Http {
 QByteArray reasonPhrase(int status);
 QByteArray httpDate(const QDateTime& time);

@@ -46,6 +46,10 @@ public:
 #endif
     }
 
+    // Tests drive the server through its hooks and control requests, so
+    // they are on unless switched off here before start().
+    void setTestHooks(bool on) { m_testHooks = on; }
+
     // extraArgs: e.g. {"--set", "geo/countryCode=US", "--upload-dir", dir}.
     bool start(const QString& dataDir = sampleDataDir(), const QStringList& extraArgs = {}, int timeoutMs = 10000) {
         stop();
@@ -61,6 +65,8 @@ public:
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
                          QStringLiteral("--quiet")};
+        if (m_testHooks)
+            args << QStringLiteral("--test-hooks");
         args << extraArgs;
         m_process->start(executable(), args);
         if (!m_process->waitForStarted(timeoutMs)) {
@@ -123,4 +129,5 @@ private:
     QString m_base;
     quint16 m_port = 0;
     QString m_error;
+    bool m_testHooks = true;
 };

@@ -22,12 +22,22 @@ HttpResponse notFound(const QString& what) {
     return HttpResponse::text(404, what.toUtf8() + " not found\n");
 }
 
+// Paths that only mean something with test hooks on. Without them these
+// must not reach a route either ("/_hang/index.php" ends like the entry).
+bool isHookPath(const QString& path) {
+    static const QRegularExpression hook(QStringLiteral("^/_(hang|badjson|close|delay|status|ref)(/|$)"));
+    return hook.match(path).hasMatch();
+}
+
 } // namespace
 
-RefServices::RefServices(RefContext& context, bool logToStderr)
-    : m_ctx(context), m_yaokong(context), m_files(context), m_tables(context), m_log(logToStderr) {}
+RefServices::RefServices(RefContext& context, bool logToStderr, bool testHooks)
+    : m_ctx(context), m_yaokong(context), m_files(context), m_tables(context), m_log(logToStderr),
+      m_testHooks(testHooks) {}
 
 void RefServices::applyHookPrefixes(HttpRequest& r) const {
+    if (!m_testHooks)
+        return;
     // Prefixes may be stacked: /_delay/300/_badjson/index.php?...
     static const QRegularExpression hook(QStringLiteral("^/_(hang|badjson|close|delay|status)(?:/([0-9]+))?(/.*)?$"));
     for (;;) {
@@ -78,6 +88,9 @@ std::unique_ptr<BodySink> RefServices::bodySink(HttpRequest& r) {
 }
 
 HttpResponse RefServices::respond(HttpRequest& r, BodySink* body) {
+    if (!m_testHooks)
+        return isHookPath(r.path) ? notFound(r.path) : route(r, body);
+    // Only /_ref/requests reads this log, so it is kept only with hooks on.
     RefState::LoggedRequest entry;
     entry.time = QDateTime::currentDateTime();
     entry.method = QString::fromLatin1(r.method);
@@ -227,7 +240,7 @@ HttpResponse RefServices::control(const HttpRequest& r) {
 }
 
 void RefServices::logRequest(const HttpRequest& r, int status, qint64 bytes) {
-    if (r.path.startsWith(QLatin1String("/_ref/")) || !m_log)
+    if ((m_testHooks && r.path.startsWith(QLatin1String("/_ref/"))) || !m_log)
         return;
     // The upload token is a secret of the deployment: keep it out of the log.
     QByteArray target = r.target;

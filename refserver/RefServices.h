@@ -8,11 +8,12 @@
 
 struct RefContext;
 
-// Routes requests to the services, applies the test hooks and answers the
-// control requests under /_ref/. Routes are listed in refserver/README.md.
+// Routes requests to the services and, when test hooks are on, applies the
+// hook prefixes and answers the control requests under /_ref/; when they are
+// off, those paths are unknown. Routes are listed in refserver/README.md.
 class RefServices : public HttpHandler {
 public:
-    RefServices(RefContext& context, bool logToStderr);
+    RefServices(RefContext& context, bool logToStderr, bool testHooks);
 
     std::unique_ptr<BodySink> bodySink(HttpRequest& request) override;
     HttpResponse respond(HttpRequest& request, BodySink* body) override;
@@ -32,4 +33,5 @@ private:
     FileService m_files;
     TableService m_tables;
     bool m_log;
+    bool m_testHooks;
 };

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,7 +53,12 @@ int main(int argc, char** argv) {
     QCommandLineOption portFileOpt(QStringLiteral("port-file"), QStringLiteral("Write the bound port to this file once listening."), QStringLiteral("FILE"));
     QCommandLineOption baseOpt(QStringLiteral("base"), QStringLiteral("Base address written into catalogues (default http://127.0.0.1:PORT/)."), QStringLiteral("URL"));
     QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
-    parser.addOptions({portOpt, dataOpt, uploadOpt, configOpt, setOpt, portFileOpt, baseOpt, quietOpt});
+    QCommandLineOption hooksOpt(QStringLiteral("test-hooks"), QStringLiteral("Enable the test hooks (/_hang/, /_delay/MS/, ...) and the control requests under /_ref/."));
+    QCommandLineOption maxConnOpt(QStringLiteral("max-connections"), QStringLiteral("Open connections at most (default 200)."), QStringLiteral("N"));
+    QCommandLineOption idleOpt(QStringLiteral("idle-timeout"), QStringLiteral("Close a connection without traffic after MS milliseconds (default 60000)."), QStringLiteral("MS"));
+    QCommandLineOption headOpt(QStringLiteral("head-timeout"), QStringLiteral("A request head must be complete MS milliseconds after its first byte (default 20000)."), QStringLiteral("MS"));
+    parser.addOptions({portOpt, dataOpt, uploadOpt, configOpt, setOpt, portFileOpt, baseOpt, quietOpt, hooksOpt,
+                       maxConnOpt, idleOpt, headOpt});
     parser.process(app);
 
     if (!parser.isSet(portOpt) || !parser.isSet(dataOpt))
@@ -61,6 +67,16 @@ int main(int argc, char** argv) {
     const uint port = parser.value(portOpt).toUInt(&ok);
     if (!ok || port > 65535)
         return fail(QStringLiteral("bad --port"));
+    HttpLimits limits;
+    for (const auto& o : {std::make_pair(&maxConnOpt, &limits.maxConnections), std::make_pair(&idleOpt, &limits.idleTimeoutMs),
+                          std::make_pair(&headOpt, &limits.headTimeoutMs)}) {
+        if (!parser.isSet(*o.first))
+            continue;
+        const int n = parser.value(*o.first).toInt(&ok);
+        if (!ok || n < 1)
+            return fail(QStringLiteral("bad --%1: a positive whole number is needed").arg(o.first->names().constFirst()));
+        *o.second = n;
+    }
     const QString dataDir = QDir(parser.value(dataOpt)).absolutePath();
     if (!QFileInfo(dataDir).isDir())
         return fail(QStringLiteral("data directory not found: ") + dataDir);
@@ -110,7 +126,13 @@ int main(int argc, char** argv) {
             return fail(QStringLiteral("--set needs group/key=value, got ") + s);
         context->config.set(s.left(eq), s.mid(eq + 1));
     }
-    services.reset(new RefServices(*context, !parser.isSet(quietOpt)));
+    const bool testHooks = parser.isSet(hooksOpt);
+    if (!testHooks) {
+        for (const QString& key : context->config.keysOf(QStringLiteral("hooks")))
+            std::fprintf(stderr, "korvex-refserver: hooks/%s has no effect without --test-hooks\n", qPrintable(key));
+    }
+    services.reset(new RefServices(*context, !parser.isSet(quietOpt), testHooks));
+    server.setLimits(limits);
     server.setHandler(services.get());
 
     QSocketNotifier notifier(g_signalPipe[1], QSocketNotifier::Read);
