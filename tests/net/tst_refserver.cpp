@@ -1,11 +1,14 @@
 // Keeps the reference services honest: HEAD and ranges, the upload token,
 // streaming of large files, the reply shapes clients cut apart, the test
-// hooks, the sample data set, and a clean stop on signals.
+// hooks, the sample data set, a clean stop on signals, and what a hostile
+// client can do to the server (malformed heads, floods, idle sockets, links
+// out of the data set).
 #include "refserver/RefServerProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +66,60 @@ QStringList clientFileInfoFields(QString text) {
     return out;
 }
 
+// What a raw client saw: the first answer's status (0: none), every byte
+// received, and whether the server closed the connection.
+struct RawReply {
+    int status = 0;
+    QByteArray bytes;
+    bool closed = false;
+};
+
+bool answerComplete(const QByteArray& bytes) {
+    const int end = bytes.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    qint64 length = 0;
+    for (const QByteArray& line : bytes.left(end).split('\n'))
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    return bytes.size() >= end + 4 + length;
+}
+
+// Reads until the first answer is complete (when untilClosed is false), the
+// server closes, or waitMs pass.
+RawReply readReply(QTcpSocket& socket, int waitMs, bool untilClosed) {
+    RawReply r;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < waitMs && socket.state() == QAbstractSocket::ConnectedState) {
+        if (!untilClosed && answerComplete(r.bytes))
+            break;
+        socket.waitForReadyRead(int(qMax<qint64>(1, waitMs - t.elapsed())));
+        r.bytes += socket.readAll();
+    }
+    r.bytes += socket.readAll();
+    r.closed = socket.state() != QAbstractSocket::ConnectedState;
+    if (r.bytes.startsWith("HTTP/1.1 "))
+        r.status = r.bytes.mid(9, 3).toInt();
+    return r;
+}
+
+// Sends the pieces one by one (each pushed out before the next) and reads the answer.
+RawReply exchange(quint16 port, const QList<QByteArray>& pieces, int waitMs = 5000) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return RawReply();
+    for (const QByteArray& piece : pieces) {
+        socket.write(piece);
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
+        }
+        if (pieces.size() > 1)
+            QTest::qWait(2);
+    }
+    return readReply(socket, waitMs, false);
+}
+
 qint64 peakRssKiB(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
@@ -97,6 +154,17 @@ private slots:
     void sampleCatalogueLinksResolve();
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
+    void malformedRequestsGetAnAnswer_data();
+    void malformedRequestsGetAnAnswer();
+    void linksOutOfTheDataSetAreNotServed_data();
+    void linksOutOfTheDataSetAreNotServed();
+    void hooksNeedTheSwitch_data();
+    void hooksNeedTheSwitch();
+    void floodWhileAnswerPendingStaysBounded();
+    void quietConnectionsAreClosed_data();
+    void quietConnectionsAreClosed();
+    void connectionLimit_data();
+    void connectionLimit();
 
 private:
     Reply fetch(const QByteArray& method, const QString& url,
@@ -152,6 +220,13 @@ void TestRefServer::initTestCase() {
     QVERIFY(writeFile(m_data + QStringLiteral("/files/bin/pattern.bin"), m_pattern));
     QVERIFY(writeFile(m_data + QStringLiteral("/files/cat/Sample.ini"),
                       "[a]\nurl=@BASE@files/bin/pattern.bin\n"));
+    // Links: one to a file outside the data set, one to a folder outside it,
+    // one to a file inside it.
+    QVERIFY(writeFile(m_tmp.filePath(QStringLiteral("outside/secret.txt")), "outside secret\n"));
+    QVERIFY(QFile::link(m_tmp.filePath(QStringLiteral("outside/secret.txt")),
+                        m_data + QStringLiteral("/files/bin/secret.txt")));
+    QVERIFY(QFile::link(m_tmp.filePath(QStringLiteral("outside")), m_data + QStringLiteral("/files/elsewhere")));
+    QVERIFY(QFile::link(QStringLiteral("pattern.bin"), m_data + QStringLiteral("/files/bin/alias.bin")));
     QVERIFY(writeFile(m_data + QStringLiteral("/refserver.ini"),
                       "[upload]\ntoken=tok-3141\n[geo]\ncountryCode=DE\n[models]\nnames=\"KX-8,KX-12\"\n"));
     // 64 MiB, mostly a hole, with distinct bytes near both ends and the middle.
@@ -511,6 +586,241 @@ void TestRefServer::stopsCleanlyOnSignal() {
     QVERIFY(server.waitForFinished(5000));
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
+}
+
+void TestRefServer::malformedRequestsGetAnAnswer_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("pieceSize"); // 0: sent in one piece
+    QTest::addColumn<int>("status");
+    const QByteArray get = "GET /files/bin/pattern.bin HTTP/1.1\r\nHost: x\r\n";
+    const QByteArray post = "POST /index.php?g=App&m=yaokong&a=getlist_xinghao&lang=zh HTTP/1.1\r\nHost: x\r\n";
+    const QByteArray pad = "X-Pad: " + QByteArray(70 * 1024, 'a') + "\r\n";
+    QTest::newRow("lines ending in LF only") << QByteArray("GET /files/bin/pattern.bin HTTP/1.1\nHost: x\n\n") << 0 << 200;
+    QTest::newRow("blank line in front, mixed line ends")
+        << QByteArray("\r\nGET /files/bin/pattern.bin HTTP/1.1\nHost: x\r\n\n") << 0 << 200;
+    QTest::newRow("two differing lengths") << post + "Content-Length: 0\r\nContent-Length: 5\r\n\r\nhello" << 0 << 400;
+    QTest::newRow("two equal lengths") << post + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello" << 0 << 400;
+    QTest::newRow("length as a list") << post + "Content-Length: 5, 5\r\n\r\nhello" << 0 << 400;
+    QTest::newRow("signed length") << post + "Content-Length: +5\r\n\r\nhello" << 0 << 400;
+    QTest::newRow("NUL in the path") << QByteArray("GET /files/bin/pattern.bin%00.png HTTP/1.1\r\nHost: x\r\n\r\n") << 0 << 400;
+    QTest::newRow("NUL in a query value")
+        << QByteArray("GET /index.php?g=App&m=Diyapp&a=kvfiledown&filepath=files/bin/pattern.bin%00x HTTP/1.1\r\n\r\n")
+        << 0 << 400;
+    QTest::newRow("raw NUL in a header") << get + QByteArray("X-A: a\0b\r\n\r\n", 12) << 0 << 400;
+    QTest::newRow("header line without colon") << get + "NoColonHere\r\n\r\n" << 0 << 400;
+    QTest::newRow("blank before the colon") << get + "Content-Length : 0\r\n\r\n" << 0 << 400;
+    QTest::newRow("70 KB head in one piece") << get + pad + "\r\n" << 0 << 431;
+    QTest::newRow("70 KB head in 1 KB pieces") << get + pad + "\r\n" << 1024 << 431;
+}
+
+void TestRefServer::malformedRequestsGetAnAnswer() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, pieceSize);
+    QFETCH(int, status);
+    QList<QByteArray> pieces;
+    for (int at = 0; at < request.size(); at += pieceSize > 0 ? pieceSize : request.size())
+        pieces << request.mid(at, pieceSize > 0 ? pieceSize : -1);
+    const RawReply r = exchange(m_server.port(), pieces);
+    QVERIFY2(r.status == status, r.bytes.left(200).constData());
+    if (status == 200) {
+        QVERIFY(r.bytes.endsWith(m_pattern));
+    } else {
+        // A refused head leaves the stream unframed: the server must not read on.
+        QVERIFY(r.bytes.contains("\r\nConnection: close\r\n"));
+    }
+}
+
+void TestRefServer::linksOutOfTheDataSetAreNotServed_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("link to a file outside") << "bin/secret.txt" << false;
+    QTest::newRow("file below a link to a folder outside") << "elsewhere/secret.txt" << false;
+    QTest::newRow("link to a file inside") << "bin/alias.bin" << true;
+}
+
+void TestRefServer::linksOutOfTheDataSetAreNotServed() {
+    QFETCH(QString, path);
+    QFETCH(bool, served);
+    const Reply get = fetch("GET", url(QStringLiteral("files/") + path));
+    const QJsonObject info = QJsonDocument::fromJson(
+        fetch("GET", url(QStringLiteral("index.php?g=App&m=Diyapp&a=kvfiledown&filepath=files/") + path)).body)
+                                 .object();
+    if (served) {
+        QCOMPARE(get.status, 200);
+        QCOMPARE(get.body, m_pattern);
+        QCOMPARE(info.value(QStringLiteral("success")).toBool(), true);
+        return;
+    }
+    QVERIFY2(get.status == 404 || get.status == 403, qPrintable(QString::number(get.status)));
+    QVERIFY(!get.body.contains("outside secret"));
+    QCOMPARE(info.value(QStringLiteral("success")).toBool(), false);
+    QVERIFY(!fetch("GET", url(QStringLiteral("index.php?g=App&m=Diyapp&a=getnewfile"))).body.contains(path.toUtf8()));
+}
+
+void TestRefServer::hooksNeedTheSwitch_data() {
+    QTest::addColumn<QString>("path");
+    const QString call = QStringLiteral("index.php?g=App&m=yaokong&a=getlist_xinghao&lang=zh");
+    QTest::newRow("/_hang/") << QStringLiteral("_hang/") + call;
+    QTest::newRow("/_close/") << QStringLiteral("_close/") + call;
+    QTest::newRow("/_badjson/") << QStringLiteral("_badjson/") + call;
+    QTest::newRow("/_delay/") << QStringLiteral("_delay/5/files/bin/pattern.bin");
+    QTest::newRow("/_status/") << QStringLiteral("_status/200/files/bin/pattern.bin");
+    QTest::newRow("/_ref/set") << QStringLiteral("_ref/set?geo/countryCode=US");
+    QTest::newRow("/_ref/state") << QStringLiteral("_ref/state");
+    QTest::newRow("/_ref/requests") << QStringLiteral("_ref/requests");
+    QTest::newRow("/_ref/reset") << QStringLiteral("_ref/reset");
+}
+
+void TestRefServer::hooksNeedTheSwitch() {
+    QFETCH(QString, path);
+    RefServerProcess plain;
+    plain.setTestHooks(false);
+    QVERIFY2(plain.start(m_data), qPrintable(plain.errorText()));
+    const Reply r = fetch("GET", plain.baseUrl() + path);
+    QCOMPARE(r.error, QNetworkReply::ContentNotFoundError);
+    QCOMPARE(r.status, 404);
+    // Nothing changed behind the refusal; the same request without prefix works.
+    QCOMPARE(QJsonDocument::fromJson(fetch("GET", plain.baseUrl() + QStringLiteral("json")).body)
+                 .object()
+                 .value(QStringLiteral("countryCode"))
+                 .toString(),
+             QStringLiteral("DE"));
+    QCOMPARE(fetch("GET", plain.baseUrl() + QStringLiteral("files/bin/pattern.bin")).body, m_pattern);
+}
+
+void TestRefServer::floodWhileAnswerPendingStaysBounded() {
+    RefServerProcess server;
+    QVERIFY2(server.start(m_data), qPrintable(server.errorText()));
+    const qint64 before = peakRssKiB(server.pid());
+    if (before < 0)
+        QSKIP("no /proc/<pid>/status on this system");
+    QTcpSocket socket;
+    socket.setReadBufferSize(64 * 1024);
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    // The 64 MiB answer stays pending because this client never reads it;
+    // everything sent meanwhile waits for the server to take it.
+    socket.write("GET /files/big/large.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    const QByteArray chunk(1024 * 1024, 'x');
+    const qint64 target = 256LL * 1024 * 1024;
+    qint64 queued = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && queued - socket.bytesToWrite() < target &&
+           socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.bytesToWrite() < chunk.size()) {
+            socket.write(chunk);
+            queued += chunk.size();
+        }
+        socket.waitForBytesWritten(50);
+    }
+    const qint64 taken = queued - socket.bytesToWrite();
+    QTest::qWait(300);
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    const qint64 growthKiB = peakRssKiB(server.pid()) - before;
+    qInfo("flood: %lld MiB left this client in %lld ms, server peak memory grew by %lld KiB", taken >> 20,
+          t.elapsed(), growthKiB);
+    QVERIFY2(growthKiB < 32 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(growthKiB)));
+    socket.abort();
+    QCOMPARE(fetch("GET", server.baseUrl() + QStringLiteral("files/bin/pattern.bin")).body, m_pattern);
+}
+
+void TestRefServer::quietConnectionsAreClosed_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("trickle"); // one byte every 100 ms, so only the head time-out applies
+    QTest::addColumn<int>("status");   // of the answer before the close; 0: none
+    QTest::addColumn<bool>("closed");
+    const QByteArray head = "GET /files/bin/pattern.bin HTTP/1.1\r\nHost: x\r\n";
+    QTest::newRow("nothing sent") << QByteArray() << false << 0 << true;
+    QTest::newRow("idle after an answer") << head + "\r\n" << false << 200 << true;
+    QTest::newRow("head stops halfway") << head << false << 408 << true;
+    QTest::newRow("head trickles past its time-out") << head + "X-Slow: " + QByteArray(200, 'a') << true << 408 << true;
+    QTest::newRow("body stops halfway")
+        << QByteArray("POST /index.php?g=App&m=yaokong&a=getlist_xinghao&lang=zh HTTP/1.1\r\nContent-Length: "
+                      "100\r\n\r\n0123456789")
+        << false << 408 << true;
+    QTest::newRow("hung by the test hook") << QByteArray("GET /_hang/files/bin/pattern.bin HTTP/1.1\r\n\r\n")
+                                           << false << 0 << false;
+}
+
+void TestRefServer::quietConnectionsAreClosed() {
+    QFETCH(QByteArray, request);
+    QFETCH(bool, trickle);
+    QFETCH(int, status);
+    QFETCH(bool, closed);
+    RefServerProcess server;
+    QVERIFY2(server.start(m_data, {QStringLiteral("--idle-timeout"), QStringLiteral("400"),
+                                   QStringLiteral("--head-timeout"), QStringLiteral("1200")}),
+             qPrintable(server.errorText()));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    QElapsedTimer t;
+    t.start();
+    QByteArray received;
+    if (trickle) {
+        for (int i = 0; i < request.size() && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+            socket.write(request.mid(i, 1));
+            socket.waitForBytesWritten(1000);
+            if (socket.waitForReadyRead(100))
+                break;
+        }
+    } else {
+        socket.write(request);
+        socket.waitForBytesWritten(1000);
+    }
+    const RawReply r = readReply(socket, 3500, true);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.closed, closed);
+    if (closed)
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    if (trickle) // closed by the head time-out while bytes still came in
+        QVERIFY2(t.elapsed() >= 1100, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestRefServer::connectionLimit_data() {
+    QTest::addColumn<QByteArray>("held");
+    QTest::addColumn<int>("status");
+    QTest::newRow("three held by pending requests: the fourth is refused")
+        << QByteArray("GET /_hang/files/bin/pattern.bin HTTP/1.1\r\n\r\n") << 503;
+    QTest::newRow("three idle: the fourth is served, the oldest idle makes room") << QByteArray() << 200;
+}
+
+void TestRefServer::connectionLimit() {
+    QFETCH(QByteArray, held);
+    QFETCH(int, status);
+    RefServerProcess server;
+    QVERIFY2(server.start(m_data, {QStringLiteral("--max-connections"), QStringLiteral("3")}),
+             qPrintable(server.errorText()));
+    QList<QTcpSocket*> sockets;
+    for (int i = 0; i < 3; ++i) {
+        auto* s = new QTcpSocket(this);
+        sockets << s;
+        s->connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(s->waitForConnected(5000));
+        s->write(held);
+        s->waitForBytesWritten(1000);
+        QTest::qWait(50); // accepted in this order, so the first is the longest idle
+    }
+    QTest::qWait(200);
+    QTcpSocket extra;
+    extra.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(extra.waitForConnected(5000));
+    // A refused client may be answered before it sends anything.
+    if (status == 200)
+        extra.write("GET /files/bin/pattern.bin HTTP/1.1\r\n\r\n");
+    const RawReply r = readReply(extra, 5000, status != 200);
+    QVERIFY2(r.status == status, r.bytes.left(200).constData());
+    if (status == 200) {
+        QVERIFY(r.bytes.endsWith(m_pattern));
+        QTRY_COMPARE_WITH_TIMEOUT(sockets.first()->state(), QAbstractSocket::UnconnectedState, 3000);
+        QCOMPARE(sockets.last()->state(), QAbstractSocket::ConnectedState);
+    } else {
+        QVERIFY(r.closed);
+        for (QTcpSocket* s : sockets)
+            QCOMPARE(s->state(), QAbstractSocket::ConnectedState);
+    }
+    qDeleteAll(sockets);
 }
 
 QTEST_GUILESS_MAIN(TestRefServer)
