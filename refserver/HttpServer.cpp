@@ -74,7 +74,8 @@ void HttpServer::refuse(QTcpSocket* socket) {
     // A client that never reads must not keep even this socket.
     QTimer::singleShot(m_limits.lingerMs, socket, &QTcpSocket::abort);
     socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                  "Content-Length: " + QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
+                  "Content-Length: " +
+                  QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
     socket->disconnectFromHost();
 }
 

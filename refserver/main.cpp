@@ -68,13 +68,15 @@ int main(int argc, char** argv) {
     if (!ok || port > 65535)
         return fail(QStringLiteral("bad --port"));
     HttpLimits limits;
-    for (const auto& o : {std::make_pair(&maxConnOpt, &limits.maxConnections), std::make_pair(&idleOpt, &limits.idleTimeoutMs),
-                          std::make_pair(&headOpt, &limits.headTimeoutMs)}) {
+    for (const auto& o :
+         {std::make_pair(&maxConnOpt, &limits.maxConnections),
+          std::make_pair(&idleOpt, &limits.idleTimeoutMs), std::make_pair(&headOpt, &limits.headTimeoutMs)}) {
         if (!parser.isSet(*o.first))
             continue;
         const int n = parser.value(*o.first).toInt(&ok);
         if (!ok || n < 1)
-            return fail(QStringLiteral("bad --%1: a positive whole number is needed").arg(o.first->names().constFirst()));
+            return fail(QStringLiteral("bad --%1: a positive whole number is needed")
+                            .arg(o.first->names().constFirst()));
         *o.second = n;
     }
     const QString dataDir = QDir(parser.value(dataOpt)).absolutePath();

@@ -593,18 +593,25 @@ void TestRefServer::malformedRequestsGetAnAnswer_data() {
     QTest::addColumn<int>("pieceSize"); // 0: sent in one piece
     QTest::addColumn<int>("status");
     const QByteArray get = "GET /files/bin/pattern.bin HTTP/1.1\r\nHost: x\r\n";
-    const QByteArray post = "POST /index.php?g=App&m=yaokong&a=getlist_xinghao&lang=zh HTTP/1.1\r\nHost: x\r\n";
+    const QByteArray post =
+        "POST /index.php?g=App&m=yaokong&a=getlist_xinghao&lang=zh HTTP/1.1\r\nHost: x\r\n";
     const QByteArray pad = "X-Pad: " + QByteArray(70 * 1024, 'a') + "\r\n";
-    QTest::newRow("lines ending in LF only") << QByteArray("GET /files/bin/pattern.bin HTTP/1.1\nHost: x\n\n") << 0 << 200;
+    QTest::newRow("lines ending in LF only")
+        << QByteArray("GET /files/bin/pattern.bin HTTP/1.1\nHost: x\n\n") << 0 << 200;
     QTest::newRow("blank line in front, mixed line ends")
         << QByteArray("\r\nGET /files/bin/pattern.bin HTTP/1.1\nHost: x\r\n\n") << 0 << 200;
-    QTest::newRow("two differing lengths") << post + "Content-Length: 0\r\nContent-Length: 5\r\n\r\nhello" << 0 << 400;
-    QTest::newRow("two equal lengths") << post + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello" << 0 << 400;
+    QTest::newRow("two differing lengths")
+        << post + "Content-Length: 0\r\nContent-Length: 5\r\n\r\nhello" << 0 << 400;
+    QTest::newRow("two equal lengths")
+        << post + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello" << 0 << 400;
     QTest::newRow("length as a list") << post + "Content-Length: 5, 5\r\n\r\nhello" << 0 << 400;
     QTest::newRow("signed length") << post + "Content-Length: +5\r\n\r\nhello" << 0 << 400;
-    QTest::newRow("NUL in the path") << QByteArray("GET /files/bin/pattern.bin%00.png HTTP/1.1\r\nHost: x\r\n\r\n") << 0 << 400;
+    QTest::newRow("NUL in the path") << QByteArray(
+                                            "GET /files/bin/pattern.bin%00.png HTTP/1.1\r\nHost: x\r\n\r\n")
+                                     << 0 << 400;
     QTest::newRow("NUL in a query value")
-        << QByteArray("GET /index.php?g=App&m=Diyapp&a=kvfiledown&filepath=files/bin/pattern.bin%00x HTTP/1.1\r\n\r\n")
+        << QByteArray("GET /index.php?g=App&m=Diyapp&a=kvfiledown&filepath=files/bin/pattern.bin%00x "
+                      "HTTP/1.1\r\n\r\n")
         << 0 << 400;
     QTest::newRow("raw NUL in a header") << get + QByteArray("X-A: a\0b\r\n\r\n", 12) << 0 << 400;
     QTest::newRow("header line without colon") << get + "NoColonHere\r\n\r\n" << 0 << 400;
@@ -618,7 +625,7 @@ void TestRefServer::malformedRequestsGetAnAnswer() {
     QFETCH(int, pieceSize);
     QFETCH(int, status);
     QList<QByteArray> pieces;
-    for (int at = 0; at < request.size(); at += pieceSize > 0 ? pieceSize : request.size())
+    for (int at = 0; at<request.size(); at += pieceSize> 0 ? pieceSize : request.size())
         pieces << request.mid(at, pieceSize > 0 ? pieceSize : -1);
     const RawReply r = exchange(m_server.port(), pieces);
     QVERIFY2(r.status == status, r.bytes.left(200).constData());
@@ -642,9 +649,11 @@ void TestRefServer::linksOutOfTheDataSetAreNotServed() {
     QFETCH(QString, path);
     QFETCH(bool, served);
     const Reply get = fetch("GET", url(QStringLiteral("files/") + path));
-    const QJsonObject info = QJsonDocument::fromJson(
-        fetch("GET", url(QStringLiteral("index.php?g=App&m=Diyapp&a=kvfiledown&filepath=files/") + path)).body)
-                                 .object();
+    const QJsonObject info =
+        QJsonDocument::fromJson(
+            fetch("GET", url(QStringLiteral("index.php?g=App&m=Diyapp&a=kvfiledown&filepath=files/") + path))
+                .body)
+            .object();
     if (served) {
         QCOMPARE(get.status, 200);
         QCOMPARE(get.body, m_pattern);
@@ -654,7 +663,8 @@ void TestRefServer::linksOutOfTheDataSetAreNotServed() {
     QVERIFY2(get.status == 404 || get.status == 403, qPrintable(QString::number(get.status)));
     QVERIFY(!get.body.contains("outside secret"));
     QCOMPARE(info.value(QStringLiteral("success")).toBool(), false);
-    QVERIFY(!fetch("GET", url(QStringLiteral("index.php?g=App&m=Diyapp&a=getnewfile"))).body.contains(path.toUtf8()));
+    QVERIFY(!fetch("GET", url(QStringLiteral("index.php?g=App&m=Diyapp&a=getnewfile")))
+                 .body.contains(path.toUtf8()));
 }
 
 void TestRefServer::hooksNeedTheSwitch_data() {
@@ -734,13 +744,14 @@ void TestRefServer::quietConnectionsAreClosed_data() {
     QTest::newRow("nothing sent") << QByteArray() << false << 0 << true;
     QTest::newRow("idle after an answer") << head + "\r\n" << false << 200 << true;
     QTest::newRow("head stops halfway") << head << false << 408 << true;
-    QTest::newRow("head trickles past its time-out") << head + "X-Slow: " + QByteArray(200, 'a') << true << 408 << true;
+    QTest::newRow("head trickles past its time-out")
+        << head + "X-Slow: " + QByteArray(200, 'a') << true << 408 << true;
     QTest::newRow("body stops halfway")
         << QByteArray("POST /index.php?g=App&m=yaokong&a=getlist_xinghao&lang=zh HTTP/1.1\r\nContent-Length: "
                       "100\r\n\r\n0123456789")
         << false << 408 << true;
-    QTest::newRow("hung by the test hook") << QByteArray("GET /_hang/files/bin/pattern.bin HTTP/1.1\r\n\r\n")
-                                           << false << 0 << false;
+    QTest::newRow("hung by the test hook")
+        << QByteArray("GET /_hang/files/bin/pattern.bin HTTP/1.1\r\n\r\n") << false << 0 << false;
 }
 
 void TestRefServer::quietConnectionsAreClosed() {
