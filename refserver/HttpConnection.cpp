@@ -402,6 +402,8 @@ void HttpConnection::send(const HttpResponse& response) {
         pump();
     else
         finishAnswer();
+    if (m_state == Answering)
+        armTimer(); // a delayed answer had no deadline until now
 }
 
 void HttpConnection::onBytesWritten() {

@@ -163,6 +163,7 @@ private slots:
     void floodWhileAnswerPendingStaysBounded();
     void quietConnectionsAreClosed_data();
     void quietConnectionsAreClosed();
+    void answerNobodyTakesIsDropped();
     void connectionLimit_data();
     void connectionLimit();
 
@@ -787,6 +788,24 @@ void TestRefServer::quietConnectionsAreClosed() {
         QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
     if (trickle) // closed by the head time-out while bytes still came in
         QVERIFY2(t.elapsed() >= 1100, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestRefServer::answerNobodyTakesIsDropped() {
+    RefServerProcess server;
+    QVERIFY2(server.start(m_data, {QStringLiteral("--idle-timeout"), QStringLiteral("400")}),
+             qPrintable(server.errorText()));
+    QTcpSocket socket;
+    socket.setReadBufferSize(64 * 1024);
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("GET /files/big/large.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY(socket.waitForBytesWritten(5000));
+    QTest::qWait(1500); // the answer stalls with this client's buffers full
+    socket.setReadBufferSize(0);
+    const RawReply r = readReply(socket, 10000, true);
+    QCOMPARE(r.status, 200);
+    QVERIFY(r.closed);
+    QVERIFY2(r.bytes.size() < 64 * 1024 * 1024, qPrintable(QString::number(r.bytes.size())));
 }
 
 void TestRefServer::connectionLimit_data() {
