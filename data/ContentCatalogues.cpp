@@ -5,7 +5,6 @@
 #include "data/IniCatalogue.h"
 #include "data/ModelInputTable.h"
 #include "net/SafeFileName.h"
-#include "net/ZeptFtpTools.h"
 
 #include <QDebug>
 #include <QDir>
@@ -151,7 +150,7 @@ void ContentCatalogues::loadCatalogues(bool offline, DataManager* dm) {
         QDir().mkpath(dm->systemDirectory);
         qDebug() << "create Dir!";
     }
-    emit ZeptFtpTools::instance()->DownloadFinished(0);
+    emit dm->cataloguesLoaded();
 }
 
 DownloadItemList ContentCatalogues::slideShowDownloads() { return slideShowDownloads(DataManager::instance()); }

@@ -32,6 +32,11 @@ public:
     // Empties every member (tests; the process itself clears only at creation).
     void reset();
 
+signals:
+    // The catalogues of an online start were read (the file service passes
+    // it on as its own "downloads finished" notice).
+    void cataloguesLoaded();
+
 private:
     DataManager();
 };

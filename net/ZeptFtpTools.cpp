@@ -32,6 +32,7 @@ ZeptFtpTools::ZeptFtpTools(QObject* parent) : QObject(parent), m_control(new Dow
     m_fileInfoBase = base + QStringLiteral("index.php?g=App&m=Diyapp&a=kvfiledown&filepath=");
     connect(m_control, &DownloadControl::FileDownloadFinished, this, &ZeptFtpTools::downLoadFileList);
     connect(m_control, &DownloadControl::FileDownloadFailed, this, &ZeptFtpTools::onDownloadFailed);
+    connect(DataManager::instance(), &DataManager::cataloguesLoaded, this, [this] { emit DownloadFinished(0); });
 }
 
 void ZeptFtpTools::downLoadFiles(const QString& localDirectory, const QStringList& serverPaths) {

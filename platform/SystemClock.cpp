@@ -4,6 +4,8 @@
 #include <thread>
 
 #ifdef __linux__
+#include <cerrno>
+#include <ctime>
 #include <sys/prctl.h>
 #endif
 
@@ -14,21 +16,26 @@ qint64 SystemClock::nowMs() const { return m_timer.elapsed(); }
 void SystemClock::sleepMs(qint64 ms) {
     if (ms <= 0)
         return;
-    // The link's pacing adds up over tens of thousands of sends, and the
-    // scheduler wakes sleepers late (half a millisecond and more on virtual
-    // machines): sleep to just before the deadline, then yield until it.
-    using clock = std::chrono::steady_clock;
 #ifdef __linux__
+    // The link's pacing adds up over tens of thousands of sends: sleep to an
+    // absolute deadline with a small timer slack, so the kernel neither
+    // batches the wake-up late nor does the thread burn its slice waiting.
     thread_local bool slackSet = false;
     if (!slackSet) {
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        prctl(PR_SET_TIMERSLACK, 10000UL, 0UL, 0UL, 0UL); // 10 us
         slackSet = true;
     }
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += static_cast<time_t>(ms / 1000);
+    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+#else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 #endif
-    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
-    constexpr auto margin = std::chrono::microseconds(1000);
-    if (std::chrono::milliseconds(ms) > margin)
-        std::this_thread::sleep_until(deadline - margin);
-    while (clock::now() < deadline)
-        std::this_thread::yield();
 }
