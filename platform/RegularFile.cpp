@@ -66,19 +66,36 @@ RegularFile::Status readDescriptor(int fd, qint64 maxBytes, QByteArray* out) {
 #endif
 } // namespace
 
-RegularFile::Status RegularFile::read(const QString& path, qint64 maxBytes, QByteArray* out) {
-    out->clear();
+RegularFile::Status RegularFile::check(const QString& path, qint64 maxBytes) {
     if (path.isEmpty())
         return Status::Missing;
-    maxBytes = qBound<qint64>(0, maxBytes, qint64(0x7FFFFFFF) - 1);
 #ifdef _WIN32
     const QFileInfo info(path);
     if (!info.exists())
         return Status::Missing;
     if (!info.isFile())
         return Status::NotRegular;
-    if (info.size() > maxBytes)
-        return Status::TooLarge;
+    return info.size() > maxBytes ? Status::TooLarge : Status::Ok;
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? Status::Missing
+                                                     : (errno == ELOOP ? Status::NotRegular : Status::Failed);
+    if (!S_ISREG(st.st_mode))
+        return Status::NotRegular;
+    return qint64(st.st_size) > maxBytes ? Status::TooLarge : Status::Ok;
+#endif
+}
+
+RegularFile::Status RegularFile::read(const QString& path, qint64 maxBytes, QByteArray* out) {
+    out->clear();
+    if (path.isEmpty())
+        return Status::Missing;
+    maxBytes = qBound<qint64>(0, maxBytes, qint64(0x7FFFFFFF) - 1);
+#ifdef _WIN32
+    const Status s = check(path, maxBytes);
+    if (s != Status::Ok)
+        return s;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status::Failed;
@@ -90,14 +107,11 @@ RegularFile::Status RegularFile::read(const QString& path, qint64 maxBytes, QByt
     *out = data;
     return Status::Ok;
 #else
-    const QByteArray native = QFile::encodeName(path);
     // Look before opening: opening a device node can itself have effects.
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? Status::Missing
-                                                     : (errno == ELOOP ? Status::NotRegular : Status::Failed);
-    if (!S_ISREG(st.st_mode))
-        return Status::NotRegular;
+    const Status seen = check(path, maxBytes);
+    if (seen != Status::Ok)
+        return seen;
+    const QByteArray native = QFile::encodeName(path);
     // Non-blocking, so that a FIFO put in its place meanwhile cannot hang the open.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)

@@ -18,6 +18,9 @@ public:
         Failed,     // the system refused to open, read or write it
     };
 
+    // What a read would find at `path`, without opening it.
+    static Status check(const QString& path, qint64 maxBytes);
+
     // Reads the whole file when it is a regular file of at most maxBytes.
     static Status read(const QString& path, qint64 maxBytes, QByteArray* out);
 
