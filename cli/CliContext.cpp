@@ -4,8 +4,10 @@
 #include "data/DeviceCatalogue.h"
 #include "data/ProductIdLists.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 QTextStream& CliContext::out() {
@@ -44,6 +46,22 @@ int CliContext::fail(const QString& message, int code) {
     err() << "korvex-cli: " << message << "\n";
     err().flush();
     return code;
+}
+
+int CliContext::checkInput(const QString& path) {
+    // Only the kind of file matters here; each reader applies its own size bound.
+    const RegularFile::Status s = RegularFile::check(path, std::numeric_limits<qint64>::max());
+    if (s == RegularFile::Status::NotRegular)
+        return usageError(QStringLiteral("cannot read: %1").arg(RegularFile::describe(s, path)));
+    return ExitOk;
+}
+
+int CliContext::checkOutput(const QString& path) {
+    RegularFile::Status s = RegularFile::Status::Ok;
+    RegularFile::writeTarget(path, &s);
+    if (s != RegularFile::Status::Ok)
+        return usageError(QStringLiteral("will not write: %1").arg(RegularFile::describe(s, path)));
+    return ExitOk;
 }
 
 void CliContext::prepareData() {

@@ -30,6 +30,14 @@ public:
     // Reports a usage error and returns the usage exit code.
     int usageError(const QString& message) { return fail(message, ExitUsage); }
 
+    // Refuses a path the command reads when it is a device node, FIFO,
+    // directory or socket: returns the usage exit code after reporting, or
+    // ExitOk (a missing file is left to the command's own message).
+    int checkInput(const QString& path);
+    // Refuses a path the command writes unless it is a regular file, a link
+    // to one, or a new path; same return values.
+    int checkOutput(const QString& path);
+
     // Initialises DataManager's directories under the data root and loads
     // the catalogues that exist there (product-ID lists, device catalogue).
     void prepareData();

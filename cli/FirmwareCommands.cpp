@@ -7,6 +7,7 @@
 #include "data/DataManager.h"
 #include "device/GetDeviceInfoThread.h"
 #include "device/USBManager.h"
+#include "platform/RegularFile.h"
 #include "platform/SimulatedClock.h"
 #include "update/GeterUpdateMustThread.h"
 #include "update/GeterUpdateThread01.h"
@@ -20,7 +21,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 using Outcome = CliWorker::Outcome;
@@ -114,6 +117,8 @@ QString checkImage(const QString& path, qint64 maxSize, bool allowEmpty, const Q
     const QFileInfo info(path);
     if (!info.exists())
         return QStringLiteral("%1 image %2 does not exist").arg(what, path);
+    if (RegularFile::check(path, std::numeric_limits<qint64>::max()) == RegularFile::Status::NotRegular)
+        return QStringLiteral("%1 image %2 is not a regular file").arg(what, path);
     if (!info.isFile() || !info.isReadable())
         return QStringLiteral("%1 image %2 cannot be read").arg(what, path);
     if (!allowEmpty && info.size() == 0)
@@ -292,8 +297,21 @@ int updateReceiverCommand(CliContext& ctx) {
     if (ctx.args.size() != 1 || !hasA || !hasB || !hasVersion)
         return ctx.usageError(
             QStringLiteral("update-receiver needs IMAGE, --text-a, --text-b and --version"));
-    if (!QRegularExpression(QStringLiteral("^\\d{1,3}\\.\\d{1,3}$")).match(version).hasMatch())
-        return ctx.usageError(QStringLiteral("--version must be MAJOR.MINOR (for example 2.7)"));
+    // Each value must fit the field the receiver gets it in: the version's
+    // parts one byte each, A and B four bytes each.
+    const QRegularExpressionMatch parts =
+        QRegularExpression(QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})$")).match(version);
+    if (!parts.hasMatch() || parts.captured(1).toInt() > 255 || parts.captured(2).toInt() > 255)
+        return ctx.usageError(
+            QStringLiteral("--version must be MAJOR.MINOR with each part from 0 to 255 (for example 2.7)"));
+    for (const auto& [option, text] : {std::pair<const char*, const QString&>{"--text-a", textA},
+                                       std::pair<const char*, const QString&>{"--text-b", textB}}) {
+        quint32 value = 0;
+        if (!GetDeviceInfoThread::parseReceiverId(text, &value))
+            return ctx.usageError(QStringLiteral("%1 must be a number from 0 to 4294967295, decimal or with 0x "
+                                                 "(for example 6699 or 0x1A2B)")
+                                      .arg(QLatin1String(option)));
+    }
     const QString image = ctx.args.at(0);
     const QString problem = checkImage(image, 0, false, QStringLiteral("receiver"));
     if (!problem.isEmpty())

@@ -150,6 +150,8 @@ int exportCommand(CliContext& ctx) {
     if (hasSlots && !parseSlotList(slotText, &wanted))
         return ctx.usageError(QStringLiteral("--slots needs slot numbers such as 0,3,5"));
     const QString path = ctx.args.first();
+    if (ctx.checkOutput(path) != CliContext::ExitOk)
+        return CliContext::ExitUsage;
 
     int rc = openAndRecord(ctx);
     if (rc != CliContext::ExitOk)
@@ -268,6 +270,8 @@ int importCommand(CliContext& ctx) {
     if (!parseMap(mapText, &map, &error))
         return ctx.usageError(error);
     const QString path = ctx.args.first();
+    if (ctx.checkInput(path) != CliContext::ExitOk)
+        return CliContext::ExitUsage;
 
     int rc = openAndRecord(ctx);
     if (rc != CliContext::ExitOk)
@@ -330,6 +334,8 @@ int importCommand(CliContext& ctx) {
 int kvdllCommand(CliContext& ctx) {
     if (ctx.args.size() != 1)
         return ctx.usageError(QStringLiteral("kvdll needs FILE"));
+    if (ctx.checkInput(ctx.args.first()) != CliContext::ExitOk)
+        return CliContext::ExitUsage;
     ModelFile file;
     switch (ModelFile::readFile(ctx.args.first(), &file)) {
     case ModelFile::ReadResult::CannotOpen:
@@ -386,7 +392,8 @@ CliRegistry::Registrar models(QStringLiteral("models"), QStringLiteral("models")
                               QStringLiteral("prints the transmitter's model directory (position, slot, used, name)"),
                               modelsCommand);
 CliRegistry::Registrar exporter(QStringLiteral("export"), QStringLiteral("export FILE (--all | --slots 0,3,5)"),
-                                QStringLiteral("copies models (with --all also the system data) into a model file"),
+                                QStringLiteral("copies models into a model file; --all adds the system data only "
+                                               "when every position of the transmitter holds a model"),
                                 exportCommand);
 CliRegistry::Registrar importer(
     QStringLiteral("import"), QStringLiteral("import FILE --map K:SLOT[:NAME][,...] [--accept-other-model]"),

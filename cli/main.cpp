@@ -15,6 +15,24 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& ms
         fprintf(stderr, "[%d] %s\n", int(type), msg.toLocal8Bit().constData());
 }
 
+// An argument whose bytes are not text in the system's encoding would reach
+// the commands changed (a file name would name another file): refuse it.
+// Returns the 1-based position of the first such argument, or 0.
+int unencodableArgument(int argc, char** argv, QString* shown) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QString::fromLocal8Bit(raw).toLocal8Bit() == raw)
+            continue;
+        for (const char c : raw) {
+            const uchar u = uchar(c);
+            *shown += (u >= 0x20 && u < 0x7F) ? QString(QLatin1Char(c))
+                                              : QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        }
+        return i;
+    }
+    return 0;
+}
+
 // The global options that take a value.
 bool takesValue(const QString& option) {
     return option == QLatin1String("--simulate") || option == QLatin1String("--save-state") ||
@@ -45,6 +63,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);
     CliContext ctx;
+    QString shown;
+    if (const int bad = unencodableArgument(argc, argv, &shown))
+        return ctx.usageError(QStringLiteral("argument %1 (%2) is not valid text in the system's encoding and "
+                                             "cannot be used unchanged; rename the file")
+                                  .arg(bad)
+                                  .arg(shown));
     QStringList args = app.arguments().mid(1);
     QString command;
     // Global options may stand before or after the command; everything else
@@ -72,6 +96,16 @@ int main(int argc, char** argv) {
     auto it = CliRegistry::commands().find(command);
     if (it == CliRegistry::commands().end())
         return ctx.usageError(QStringLiteral("unknown command %1 (try --help)").arg(command));
+    if (ctx.args.contains(QStringLiteral("--help"))) {
+        ctx.out() << "usage: korvex-cli [global options] " << it->second.usage << "\n    " << it->second.summary
+                  << "\n";
+        ctx.out().flush();
+        return CliContext::ExitOk;
+    }
+
+    // Refused before the command runs, so that nothing is done to the device for a state that cannot be kept.
+    if (!ctx.saveStatePath.isEmpty() && ctx.checkOutput(ctx.saveStatePath) != CliContext::ExitOk)
+        return CliContext::ExitUsage;
 
     VirtualTransmitter virtualTx;
     if (!ctx.simulatePath.isEmpty()) {

@@ -34,9 +34,9 @@ QString ContentCatalogues::loginFileName(const DataManager* dm) {
 
 QStringList ContentCatalogues::readCounted(const IniCatalogue& ini, const QString& countKey, const QString& itemKey,
                                            int* count) {
-    const int n = ini.count(countKey);
+    const int n = ini.count(countKey, {itemKey.left(itemKey.indexOf(QLatin1String("%1")))});
     if (count)
-        *count = ini.integer(countKey);
+        *count = n; // the length of the list, also when the file claims more
     QStringList out;
     for (int i = 1; i <= n; ++i)
         out << ini.text(itemKey.arg(i));
@@ -54,7 +54,7 @@ PictureEntry ContentCatalogues::readPicture(const IniCatalogue& ini, const QStri
 
 QList<LinkEntry> ContentCatalogues::readLinks(const IniCatalogue& ini, const QString& group) {
     QList<LinkEntry> out;
-    const int n = ini.count(group + QStringLiteral("/num"));
+    const int n = ini.count(group + QStringLiteral("/num"), {group});
     for (int i = 1; i <= n; ++i) {
         LinkEntry e;
         e.page = linkPage(i);
@@ -101,7 +101,7 @@ void ContentCatalogues::loadMaintenance(DataManager* dm) {
 
 void ContentCatalogues::loadPromotion(DataManager* dm) {
     const IniCatalogue ini(dm->fileDirectory + promotionFileName(dm));
-    const int pictures = ini.count(QStringLiteral("MainPictureSet/num"));
+    const int pictures = ini.count(QStringLiteral("MainPictureSet/num"), {QStringLiteral("MainPictureSet")});
     for (int i = 1; i <= pictures; ++i)
         dm->mainPictures << readPicture(ini, QStringLiteral("MainPictureSet%1").arg(i));
     dm->mainInformation = ini.text(QStringLiteral("MainInformation/connect"));
@@ -121,10 +121,11 @@ void ContentCatalogues::loadPromotion(DataManager* dm) {
 
 void ContentCatalogues::loadFaq(DataManager* dm) {
     const IniCatalogue ini(dm->fileDirectory + faqFileName(dm));
-    const int topics = ini.count(QStringLiteral("TreeInfo/num"));
+    const int topics = ini.count(QStringLiteral("TreeInfo/num"), {QStringLiteral("TreeInfo")});
     for (int i = 1; i <= topics; ++i) {
         const QString group = QStringLiteral("TreeInfo%1").arg(i);
-        const int questions = ini.count(group + QStringLiteral("/num"));
+        const int questions =
+            ini.count(group + QStringLiteral("/num"), {group + QStringLiteral("/child"), group + QStringLiteral("/content")});
         FaqEntry e;
         e.root = ini.text(group + QStringLiteral("/root"));
         for (int j = 1; j <= questions; ++j) {
@@ -170,7 +171,7 @@ DownloadItemList ContentCatalogues::slideShowDownloads(DataManager* dm) {
         if (!item.savePath.isEmpty())
             items << item;
     };
-    const int pictures = ini.count(QStringLiteral("MainPictureSet/num"));
+    const int pictures = ini.count(QStringLiteral("MainPictureSet/num"), {QStringLiteral("MainPictureSet")});
     for (int i = 1; i <= pictures; ++i)
         add(QStringLiteral("MainPictureSet%1").arg(i));
     for (int i = 1; i <= 5; ++i)

@@ -15,7 +15,10 @@ struct ReleaseField {
 // Appends group/<key><j> for every release j to each field's list, in the
 // given key order; absent keys give empty texts so the lists stay parallel.
 void readReleases(const IniCatalogue& ini, const QString& group, std::initializer_list<ReleaseField> fields) {
-    const int releases = ini.count(group + QStringLiteral("/num"));
+    QStringList prefixes;
+    for (const ReleaseField& f : fields)
+        prefixes << group + QLatin1Char('/') + QLatin1String(f.key);
+    const int releases = ini.count(group + QStringLiteral("/num"), prefixes);
     for (int j = 1; j <= releases; ++j) {
         const QString n = QString::number(j);
         for (const ReleaseField& f : fields)
@@ -42,7 +45,7 @@ void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) 
     dm->settingDirectPicture = ini.text(QStringLiteral("SettingFile/Direct"));
     dm->settingIndirectPicture = ini.text(QStringLiteral("SettingFile/indirect"));
 
-    const int directCount = ini.count(QStringLiteral("Direct/num"));
+    const int directCount = ini.count(QStringLiteral("Direct/num"), {QStringLiteral("Direct")});
     for (int i = 1; i <= directCount; ++i) {
         const QString g = QStringLiteral("Direct%1").arg(i);
         DirectDeviceEntry e;
@@ -53,7 +56,7 @@ void DeviceCatalogue::loadDeviceCatalogue(DataManager* dm, const QString& path) 
         dm->directDevices.append(e);
     }
 
-    const int indirectCount = ini.count(QStringLiteral("indirect/num"));
+    const int indirectCount = ini.count(QStringLiteral("indirect/num"), {QStringLiteral("indirect")});
     for (int i = 1; i <= indirectCount; ++i) {
         const QString g = QStringLiteral("indirect%1").arg(i);
         IndirectDeviceEntry e;
@@ -71,7 +74,7 @@ DownloadItemList DeviceCatalogue::devicePictureDownloads(DataManager* dm) {
 DownloadItemList DeviceCatalogue::devicePictureDownloads(DataManager* dm, const QString& path) {
     IniCatalogue ini(path);
     QStringList values{ini.text(QStringLiteral("SettingFile/Direct")), ini.text(QStringLiteral("SettingFile/indirect"))};
-    const int directCount = ini.count(QStringLiteral("Direct/num"));
+    const int directCount = ini.count(QStringLiteral("Direct/num"), {QStringLiteral("Direct")});
     for (int i = 1; i <= directCount; ++i)
         values << ini.text(QStringLiteral("Direct%1/photo").arg(i));
     DownloadItemList items;

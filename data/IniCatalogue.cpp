@@ -1,16 +1,29 @@
 #include "data/IniCatalogue.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDebug>
-#include <QFile>
 #include <QTextCodec>
 
+#include <algorithm>
+
 IniCatalogue::IniCatalogue(const QString& path, const char* codecName) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const RegularFile::Status status = RegularFile::read(path, MaxFileSize, &bytes);
+    if (status != RegularFile::Status::Ok) {
+        if (status != RegularFile::Status::Missing)
+            qWarning().noquote() << "catalogue not read:" << RegularFile::describe(status, path, MaxFileSize);
         return;
+    }
+    // Files saved on Windows often begin with a UTF-8 byte-order mark.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
     QTextCodec* codec = QTextCodec::codecForName(codecName);
-    const QByteArray bytes = file.readAll();
     parse(codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes));
+    for (QVector<int>& v : m_indexes) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
 }
 
 int IniCatalogue::integer(const QString& key) const {
@@ -19,16 +32,45 @@ int IniCatalogue::integer(const QString& key) const {
     return ok ? v : 0;
 }
 
-int IniCatalogue::count(const QString& key) const {
+int IniCatalogue::count(const QString& key, const QStringList& itemPrefixes) const {
+    const QString lower = key.toLower();
+    const auto known = m_counts.constFind(lower);
+    if (known != m_counts.cend())
+        return *known;
     const int n = integer(key);
-    if (n <= 0)
-        return 0;
-    const int limit = m_largestIndex + CountSlack;
-    if (n > limit) {
-        qWarning().noquote() << "catalogue count cut down:" << key << n << "->" << limit;
-        return limit;
+    int granted = 0;
+    if (n > 0) {
+        // Walk the indexes the file holds, in order, as far as the absent
+        // items before each one can still be paid for; then go on over
+        // absent items with what is left, up to n.
+        const QVector<int> held = present(itemPrefixes, n);
+        int covered = 0; // held indexes reached
+        while (covered < held.size() && held.at(covered) - (covered + 1) <= m_allowance)
+            ++covered;
+        const int last = covered == 0 ? 0 : held.at(covered - 1);
+        const int left = m_allowance - (last - covered);
+        granted = int(qMin<qint64>(n, qint64(last) + left));
+        m_allowance -= granted - covered;
+        if (granted < n && !m_cutLogged) {
+            m_cutLogged = true; // once per file: a hostile file could name thousands
+            qWarning().noquote() << "catalogue count cut down:" << key << n << "->" << granted;
+        }
     }
-    return n;
+    m_counts.insert(lower, granted);
+    return granted;
+}
+
+QVector<int> IniCatalogue::present(const QStringList& itemPrefixes, int upTo) const {
+    QVector<int> all;
+    for (const QString& prefix : itemPrefixes) {
+        const QVector<int> seen = m_indexes.value(prefix.toLower());
+        all.append(seen.mid(0, int(std::upper_bound(seen.cbegin(), seen.cend(), upTo) - seen.cbegin())));
+    }
+    if (itemPrefixes.size() > 1) {
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+    }
+    return all;
 }
 
 QString IniCatalogue::unescapeKey(const QString& raw) {
@@ -163,19 +205,8 @@ QString IniCatalogue::unescapeValue(const QString& raw) {
 }
 
 namespace {
-// The number at the end of a name ("bin12" -> 12), or 0.
-int trailingNumber(const QString& name) {
-    int d = name.size();
-    while (d > 0 && name.at(d - 1).isDigit())
-        --d;
-    int v = 0;
-    for (int i = qMax(d, name.size() - 9); i < name.size(); ++i)
-        v = v * 10 + (name.at(i).unicode() - '0');
-    return v;
-}
-} // namespace
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
-namespace {
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 // Cuts a line at a ";" that is outside quotes and not escaped.
@@ -201,6 +232,31 @@ bool continues(const QString& line) {
     return n % 2 == 1;
 }
 } // namespace
+
+// Every index a key holds: a run of ASCII digits that ends a name, written
+// without leading zeros and small enough for an int ("treeinfo12/content3"
+// holds 12 after "treeinfo" and 3 after "treeinfo12/content").
+void IniCatalogue::recordIndexes(const QString& key) {
+    constexpr int MaxDigits = 9;
+    const int size = key.size();
+    int i = 0;
+    while (i < size) {
+        if (!isAsciiDigit(key.at(i))) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < size && isAsciiDigit(key.at(i)))
+            ++i;
+        const bool endsName = i == size || key.at(i) == QLatin1Char('/');
+        if (start == 0 || !endsName || i - start > MaxDigits || key.at(start) == QLatin1Char('0'))
+            continue;
+        int value = 0;
+        for (int d = start; d < i; ++d)
+            value = value * 10 + (key.at(d).unicode() - '0');
+        m_indexes[key.left(start)].append(value);
+    }
+}
 
 void IniCatalogue::parse(const QString& text) {
     QString group;
@@ -243,7 +299,6 @@ void IniCatalogue::parse(const QString& text) {
             group = unescapeKey(QString(d + b + 1, close - b - 1).trimmed());
             if (group.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
                 group.clear();
-            m_largestIndex = qMax(m_largestIndex, trailingNumber(group));
             continue;
         }
         int eq = b;
@@ -256,9 +311,8 @@ void IniCatalogue::parse(const QString& text) {
             key = unescapeKey(key);
         if (key.isEmpty())
             continue;
-        // Track the largest trailing index of any key or group: it bounds every count.
-        m_largestIndex = qMax(m_largestIndex, trailingNumber(key));
-        const QString full = group.isEmpty() ? key : group + QLatin1Char('/') + key;
+        const QString full = (group.isEmpty() ? key : group + QLatin1Char('/') + key).toLower();
+        recordIndexes(full);
         m_values.insert(full, unescapeValue(QString(d + eq + 1, e - eq - 1)));
     }
 }

@@ -1,7 +1,8 @@
 #include "data/ModelInputTable.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDebug>
-#include <QFile>
 #include <QTextStream>
 
 QString ModelInputTable::cleanName(QString name) {
@@ -27,15 +28,16 @@ void ModelInputTable::parse(const QString& text, QList<ModelInputEntry>* list) {
 }
 
 void ModelInputTable::load(const QString& path, QList<ModelInputEntry>* list) {
-    QFile file(path);
-    if (!file.exists())
+    QByteArray bytes;
+    const RegularFile::Status status = RegularFile::read(path, MaxFileSize, &bytes);
+    if (status == RegularFile::Status::Missing)
         return;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (status != RegularFile::Status::Ok) {
         qDebug() << "Can't open the file!";
         return;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    bytes.replace("\r\n", "\n"); // read as text
+    QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF))) // editors on the maker's side may add a byte-order mark
         text.remove(0, 1);
     parse(text, list);

@@ -11,6 +11,7 @@ class ModelInputTable {
 public:
     // Appends the entries of the file at path to list. A missing file is
     // skipped silently; one that cannot be opened is logged and skipped.
+    static constexpr qint64 MaxFileSize = qint64(16) << 20; // larger files are not read
     static void load(const QString& path, QList<ModelInputEntry>* list);
     // Appends the entries of the text (already decoded) to list.
     static void parse(const QString& text, QList<ModelInputEntry>* list);

@@ -3,14 +3,13 @@
 #include "data/DataManager.h"
 #include "device/HidTransport.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
 
 bool ProductIdLists::readList(const QString& path, int width, QList<QStringList>* rows) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (RegularFile::read(path, MaxFileSize, &bytes) != RegularFile::Status::Ok)
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    file.close();
+    const QList<QByteArray> lines = bytes.split('\n');
     for (int i = 1; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
         if (line.endsWith('\r'))

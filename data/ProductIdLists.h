@@ -11,6 +11,7 @@ class ProductIdLists {
 public:
     static constexpr int TransmitterFields = 7;
     static constexpr int ReceiverFields = 9;
+    static constexpr qint64 MaxFileSize = qint64(16) << 20; // larger files are not read
 
     static void loadReceiverIdList(DataManager* dm);
     static void loadTransmitterIdList(DataManager* dm);

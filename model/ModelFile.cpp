@@ -1,7 +1,7 @@
 #include "model/ModelFile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/RegularFile.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -111,13 +111,15 @@ bool ModelFile::parse(const QByteArray& bytes, ModelFile* out) {
 }
 
 ModelFile::ReadResult ModelFile::readFile(const QString& path, ModelFile* out) {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return ReadResult::CannotOpen;
-    if (file.size() > MaxFileSize)
+    QByteArray bytes;
+    switch (RegularFile::read(path, MaxFileSize, &bytes)) {
+    case RegularFile::Status::Ok:
+        break;
+    case RegularFile::Status::TooLarge:
         return ReadResult::Malformed;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    default: // missing, unreadable, or a device, FIFO or directory
+        return ReadResult::CannotOpen;
+    }
     return parse(bytes, out) ? ReadResult::Ok : ReadResult::Malformed;
 }
 
@@ -128,24 +130,8 @@ bool ModelFile::writeFile(const QString& path, QString* error) const {
             *error = QStringLiteral("content is not a model file");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(content) != content.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // Never replaces a device node or FIFO; a link is followed to its file.
+    return RegularFile::write(path, content, error) == RegularFile::Status::Ok;
 }
 
 QByteArray ModelFile::nameField(const QByteArray& name) {

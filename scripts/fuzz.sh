@@ -13,5 +13,8 @@ cmake -S . -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DKORVEX_FUZZ=ON -DKORVEX_BU
   -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCHMARKS=OFF
 cmake --build "$BUILD" -j"$(nproc)" --target fuzz_modelfile
 mkdir -p "$BUILD/corpus"
-"$BUILD/fuzz/fuzz_modelfile" -max_total_time="$SECONDS_TO_RUN" -rss_limit_mb=2048 \
+# A realistic model is several KiB: 128 KiB holds e.g. ten models of 12 KiB
+# with their system data and the 3624-byte index (the default of 4096 bytes
+# would hold less than one).
+"$BUILD/fuzz/fuzz_modelfile" -max_total_time="$SECONDS_TO_RUN" -rss_limit_mb=2048 -max_len=131072 \
   "$BUILD/corpus" fuzz/corpus/ModelFile

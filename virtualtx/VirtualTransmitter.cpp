@@ -2,15 +2,14 @@
 
 #include "platform/Clock.h"
 #include "platform/DeviceRemovalMonitor.h"
+#include "platform/RegularFile.h"
 #include "virtualtx/VirtualFlash.h"
 #include "virtualtx/VirtualIdentity.h"
 #include "virtualtx/VirtualModelMemory.h"
 #include "virtualtx/VirtualReceiver.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -386,14 +385,17 @@ QJsonObject VirtualTransmitter::saveState() const {
 }
 
 bool VirtualTransmitter::loadStateFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    constexpr qint64 MaxStateFileSize = qint64(64) << 20; // far above any memory the device can hold
+    QByteArray bytes;
+    const RegularFile::Status status = RegularFile::read(path, MaxStateFileSize, &bytes);
+    if (status != RegularFile::Status::Ok) {
         if (error)
-            *error = QStringLiteral("cannot open state file %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("cannot open state file: %1")
+                         .arg(RegularFile::describe(status, path, MaxStateFileSize));
         return false;
     }
     QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &pe);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
         if (error)
             *error = QStringLiteral("state file %1 is not a JSON object: %2 at offset %3")
@@ -405,16 +407,11 @@ bool VirtualTransmitter::loadStateFile(const QString& path, QString* error) {
 }
 
 bool VirtualTransmitter::saveStateFile(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (RegularFile::write(path, QJsonDocument(saveState()).toJson(QJsonDocument::Indented), &why) !=
+        RegularFile::Status::Ok) {
         if (error)
-            *error = QStringLiteral("cannot write state file %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(saveState()).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write state file %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("cannot write state file: %1").arg(why);
         return false;
     }
     return true;

@@ -119,6 +119,22 @@ private slots:
         QVERIFY(r.err.contains("no reply"));
     }
 
+    void commandHelp_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("says");
+        // The system data comes with --all only when every position is exported.
+        QTest::newRow("export") << "export" << QByteArray("only when every position");
+        QTest::newRow("update-receiver") << "update-receiver" << QByteArray("--version X.Y");
+    }
+    void commandHelp() {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, says);
+        const Run r = cli({command, QStringLiteral("--help")});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(says), r.out.constData());
+        QVERIFY(r.out.contains(command.toLatin1()));
+    }
+
     void badInput_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("message");

@@ -140,7 +140,7 @@ private slots:
                          QStringLiteral("--save-state"),    out,
                          QStringLiteral("update-receiver"), file(QStringLiteral("rx.bin"), image),
                          QStringLiteral("--text-a"),        QStringLiteral("0x1A"),
-                         QStringLiteral("--text-b"),        QStringLiteral("T2"),
+                         QStringLiteral("--text-b"),        QStringLiteral("0x2B"),
                          QStringLiteral("--version"),       QStringLiteral("3.1")};
         if (forced)
             args << QStringLiteral("--forced");
@@ -166,19 +166,53 @@ private slots:
         QCOMPARE(o.value("message").toString(), QStringLiteral("升级失败!"));
     }
 
+    // Every value must fit the field it is sent in (version parts one byte,
+    // A and B four bytes): anything else is refused before the device is
+    // touched. The last rows are the largest values that fit.
     void updateReceiverUsage_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("no version") << QStringList{"rx.bin", "--text-a", "1", "--text-b", "2"};
-        QTest::newRow("version without minor")
-            << QStringList{"rx.bin", "--text-a", "1", "--text-b", "2", "--version", "3"};
-        QTest::newRow("no image") << QStringList{"--text-a", "1", "--text-b", "2", "--version", "3.1"};
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("mentions");
+        auto row = [](const char* name, const QString& a, const QString& b, const QString& version, int code,
+                      const char* mentions) {
+            QTest::newRow(name) << QStringList{"rx.bin", "--text-a", a, "--text-b", b, "--version", version}
+                                << code << QString::fromLatin1(mentions);
+        };
+        QTest::newRow("no version") << QStringList{"rx.bin", "--text-a", "1", "--text-b", "2"} << 2 << "--version";
+        QTest::newRow("no image") << QStringList{"--text-a", "1", "--text-b", "2", "--version", "3.1"} << 2
+                                  << "IMAGE";
+        row("version without minor", "1", "2", "3", 2, "--version");
+        row("version parts beyond a byte", "1", "2", "999.999", 2, "--version");
+        row("major 256", "1", "2", "256.0", 2, "--version");
+        row("minor 256", "1", "2", "1.256", 2, "--version");
+        row("full-width digits", "1", "2", QStringLiteral("\uFF12.\uFF17"), 2, "--version");
+        row("text A not a number", "zz", "2", "1.2", 2, "--text-a");
+        row("text A negative", "-1", "2", "1.2", 2, "--text-a");
+        row("text A only a prefix", "0x", "2", "1.2", 2, "--text-a");
+        row("text B beyond 64 bits", "1", "99999999999999999999", "1.2", 2, "--text-b");
+        row("text B beyond 32 bits", "1", "0x100000000", "1.2", 2, "--text-b");
+        row("largest values", "4294967295", "0xFFFFFFFF", "255.255", 0, "");
     }
     void updateReceiverUsage() {
         QFETCH(QStringList, args);
-        const Run r = cli(QStringList{QStringLiteral("--simulate"), runner.path("plain.json"),
-                                      QStringLiteral("update-receiver")} +
+        QFETCH(int, code);
+        QFETCH(QString, mentions);
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^rx\\.bin$")), file(QStringLiteral("usage.bin"), pattern(300, 2)));
+        const QString out = runner.path(QStringLiteral("usage-out.json"));
+        QFile::remove(out);
+        const Run r = cli(QStringList{QStringLiteral("--simulate"), runner.path("plain.json"), QStringLiteral("--save-state"),
+                                      out, QStringLiteral("update-receiver")} +
                           args);
-        QCOMPARE(r.code, 2);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.errText().contains(mentions), qPrintable(r.errText()));
+        const QJsonObject receiver = state(out).value("receiver").toObject();
+        if (code == 0) {
+            QCOMPARE(receiver.value("firmwareVersion").toString(), QStringLiteral("255.255"));
+            QCOMPARE(state(out).value("receiverUpdate").toObject().value("valueA").toDouble(), 4294967295.0);
+        } else {
+            QVERIFY(!r.out.contains("更新成功"));
+            QVERIFY(member(state(out), "receiverUpdate", "firmwareBase64").isEmpty());
+        }
     }
 };
 

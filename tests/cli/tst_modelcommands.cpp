@@ -1,11 +1,18 @@
 #include "model/ModelFile.h"
 #include "tests/support/CliRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 // The model commands of korvex-cli against virtual transmitters given as
 // state files (real time: each command takes a second or two).
@@ -33,6 +40,39 @@ class TestCliModelCommands : public QObject {
         return CliRunner::readJson(stateFile).value(QStringLiteral("modelMemory")).toObject();
     }
     static QJsonObject json(const QByteArray& out) { return QJsonDocument::fromJson(out).object(); }
+
+    // A FIFO, a character device node (a private copy of the null device:
+    // never a node the system uses), a link to such a node, or a directory.
+    QString makeSpecial(const QString& kind) {
+        static int serial = 0;
+        const QString name = path(QStringLiteral("special-%1").arg(++serial));
+        const QByteArray native = QFile::encodeName(name);
+        if (kind == QLatin1String("fifo"))
+            return ::mkfifo(native.constData(), 0600) == 0 ? name : QString();
+        if (kind == QLatin1String("directory"))
+            return QDir().mkpath(name) ? name : QString();
+        if (::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            return QString();
+        if (kind == QLatin1String("device"))
+            return name;
+        const QString link = name + QStringLiteral("-link");
+        return QFile::link(name, link) ? link : QString();
+    }
+    static mode_t typeOf(const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+    }
+    // Names in the root that hold the replacement character, which a name
+    // changed on its way through a text conversion would.
+    int replacedNames() const {
+        int n = 0;
+        if (DIR* d = ::opendir(QFile::encodeName(runner.root()).constData())) {
+            while (const dirent* e = ::readdir(d))
+                n += QByteArray(e->d_name).contains("\xEF\xBF\xBD");
+            ::closedir(d);
+        }
+        return n;
+    }
 
 private slots:
     void initTestCase() {
@@ -133,6 +173,96 @@ private slots:
         QCOMPARE(slot0Name(), QByteArray("KX6 MODEL"));
         // the system data of another kind is never written
         QCOMPARE(memoryOf(path("kx8-out.json")).value(QStringLiteral("systemDataBase64")).toString().toLatin1(), systemBefore);
+    }
+
+    // Targets and inputs that are not regular files are refused before
+    // anything is done, and stay what they are; nothing reports success.
+    // @F stands for the special file, @S for a state file.
+    void specialFilesAreRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("kind");
+        const QStringList exportTo{"--simulate", "@S", "export", "@F", "--all"};
+        const QStringList saveTo{"--simulate", "@S", "--save-state", "@F", "models"};
+        QTest::newRow("export onto a FIFO") << exportTo << "fifo";
+        QTest::newRow("export onto a device node") << exportTo << "device";
+        QTest::newRow("export through a link to a device node") << exportTo << "device link";
+        QTest::newRow("export onto a directory") << exportTo << "directory";
+        QTest::newRow("state saved onto a FIFO") << saveTo << "fifo";
+        QTest::newRow("state saved through a link to a device node") << saveTo << "device link";
+        QTest::newRow("model file that is a FIFO") << QStringList{"kvdll", "@F"} << "fifo";
+        QTest::newRow("model file that is a device node") << QStringList{"kvdll", "@F"} << "device";
+        QTest::newRow("import of a FIFO") << QStringList{"--simulate", "@S", "import", "@F", "--map", "0:0"}
+                                          << "fifo";
+        QTest::newRow("state file that is a FIFO") << QStringList{"--simulate", "@F", "models"} << "fifo";
+        QTest::newRow("state file that is a device node") << QStringList{"--simulate", "@F", "models"} << "device";
+    }
+    void specialFilesAreRefused() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, kind);
+        const QString special = makeSpecial(kind);
+        if (special.isEmpty() && kind.startsWith(QLatin1String("device")))
+            QSKIP("creating a device node needs root");
+        QVERIFY(!special.isEmpty());
+        const mode_t type = typeOf(special);
+        const QString state = writeState(QStringLiteral("special.json"), QStringLiteral("8E00"), QStringLiteral("X"));
+        args.replaceInStrings(QStringLiteral("@F"), special).replaceInStrings(QStringLiteral("@S"), state);
+        const Run r = runner.run(args, 15000); // a FIFO opened for reading would block for ever
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.errText().contains(QStringLiteral("not a regular file")), qPrintable(r.errText()));
+        QVERIFY(!r.out.contains("成功"));
+        QCOMPARE(typeOf(special), type);
+    }
+
+    void exportFollowsALinkToItsFile() {
+        const QString target = runner.write(QStringLiteral("linked.kvdll"), "old");
+        const QString link = path(QStringLiteral("link.kvdll"));
+        QVERIFY(QFile::link(target, link));
+        const QString state = writeState(QStringLiteral("link-state.json"), QStringLiteral("8E00"), QStringLiteral("L"));
+        const QString saved = runner.write(QStringLiteral("linked.json"), "{}");
+        const QString savedLink = path(QStringLiteral("link.json"));
+        QVERIFY(QFile::link(saved, savedLink));
+        const Run r = cli({QStringLiteral("--simulate"), state, QStringLiteral("--save-state"), savedLink,
+                           QStringLiteral("export"), link, QStringLiteral("--all")});
+        QCOMPARE(r.code, 0);
+        QVERIFY(QFileInfo(link).isSymLink() && QFileInfo(savedLink).isSymLink());
+        const Run index = cli({QStringLiteral("--json"), QStringLiteral("kvdll"), target});
+        QCOMPARE(json(index.out).value(QStringLiteral("modelCount")).toInt(), 4);
+        QVERIFY(memoryOf(saved).contains(QStringLiteral("slots")));
+    }
+
+    // A name that is not text in the system's encoding cannot be passed on
+    // unchanged: it is refused, never replaced by another name.
+    void namesThatAreNotTextAreRefused_data() {
+        QTest::addColumn<QByteArrayList>("args"); // @R is the data root, @S a state file
+        QTest::newRow("export") << QByteArrayList{"--simulate", "@S", "export", "@R/out\xFF.kvdll", "--all"};
+        QTest::newRow("import") << QByteArrayList{"--simulate", "@S", "import", "@R/in\xFF.kvdll", "--map", "0:0"};
+        QTest::newRow("kvdll") << QByteArrayList{"kvdll", "@R/in\xFF.kvdll"};
+        QTest::newRow("saved state") << QByteArrayList{"--simulate", "@S", "--save-state", "@R/out\xFF.json", "models"};
+        QTest::newRow("state file") << QByteArrayList{"--simulate", "@R/in\xFF.json", "models"};
+    }
+    void namesThatAreNotTextAreRefused() {
+        QFETCH(QByteArrayList, args);
+        const QByteArray root = QFile::encodeName(runner.root());
+        // Existing inputs under such names (made without any text conversion).
+        for (const QByteArray& name : {QByteArray("/in\xFF.kvdll"), QByteArray("/in\xFF.json")}) {
+            const int fd = ::open((root + name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+            QVERIFY(fd >= 0);
+            QVERIFY(::write(fd, "{}", 2) == 2);
+            ::close(fd);
+        }
+        const QByteArray state = QFile::encodeName(
+            writeState(QStringLiteral("raw.json"), QStringLiteral("8E00"), QStringLiteral("R")));
+        for (QByteArray& a : args)
+            a.replace("@R", root).replace("@S", state);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        const int before = replacedNames();
+        const Run r = runner.runBytes(args, 60000, env);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.errText().contains(QStringLiteral("not valid text")), qPrintable(r.errText()));
+        QVERIFY(!r.out.contains("成功"));
+        QCOMPARE(replacedNames(), before);
+        QVERIFY(!QFile::exists(runner.root() + QStringLiteral("/out\uFFFD.kvdll")));
     }
 
     void failures_data() {

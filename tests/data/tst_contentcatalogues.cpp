@@ -1,9 +1,11 @@
 #include "data/ContentCatalogues.h"
 #include "data/DataManager.h"
+#include "data/IniCatalogue.h"
 #include "net/ZeptFtpTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -80,6 +82,62 @@ private slots:
         QCOMPARE(dm->faqEntries.at(0).child, (QStringList{QStringLiteral("无法连接？"), QStringLiteral("驱动？")}));
         QCOMPARE(dm->faqEntries.at(0).content.at(0), QStringLiteral("检查数据线,重新插拔"));
         QVERIFY(dm->faqEntries.at(1).child.isEmpty());
+    }
+
+    // Nested and flat counts together read no more entries than the file
+    // holds keys for, plus the allowance for absent ones.
+    void countsAreBoundedByTheKeysPresent_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("topic and questions with a nine-digit index")
+            << QStringLiteral("FAQ-CN.ini")
+            << QByteArray("[TreeInfo]\nnum=999999999\n[TreeInfo1]\nnum=999999999\n[x]\nk999999999=\n");
+        QByteArray grid("[TreeInfo]\nnum=3000\n");
+        for (int i = 1; i <= 3000; ++i)
+            grid += "[TreeInfo" + QByteArray::number(i) + "]\nnum=3000\n";
+        QTest::newRow("3000 topics claim 3000 questions each") << QStringLiteral("FAQ-CN.ini") << grid;
+        QTest::newRow("full-width question index")
+            << QStringLiteral("FAQ-CN.ini")
+            << QByteArray("[TreeInfo]\nnum=1\n[TreeInfo1]\nnum=2000000000\nchild\xA3\xB9\xA3\xB9\xA3\xB9\xA3\xB9=q\n");
+        QTest::newRow("mail lists") << QStringLiteral("Maintenance.ini")
+                                    << QByteArray("[Email]\nnum=2147483647\nnumber=999999999\ngetMail999999999=x\n"
+                                                  "[ProductTypeRe]\nnum=999999999\nstring2147483647=y\n");
+        QTest::newRow("promotion lists")
+            << QStringLiteral("Promotion-CN.ini")
+            << QByteArray("[MainPictureSet]\nnum=999999999\n[MainDeviceSet]\nnum=999999999\n"
+                          "[ContactUsSetLeft]\nnum=999999999\n[ContactUsSetLeft999999999]\ncontent=z\n");
+    }
+    void countsAreBoundedByTheKeysPresent() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QVERIFY(TestSupport::writeFile(dm->fileDirectory + name, file));
+        QElapsedTimer t;
+        t.start();
+        ContentCatalogues::loadCatalogues(true, dm);
+        qint64 items = dm->faqEntries.size() + dm->emailGetUsers.size() + dm->emailGetMails.size() +
+                       dm->productTypes.size() + dm->mainPictures.size() + dm->mainDevices.size() +
+                       dm->contactLeft.size();
+        for (const FaqEntry& e : dm->faqEntries) {
+            QCOMPARE(e.content.size(), e.child.size());
+            items += e.child.size();
+        }
+        QVERIFY2(items <= file.count('=') + IniCatalogue::AbsentItemAllowance, qPrintable(QString::number(items)));
+        QCOMPARE(dm->contactLeftNum, dm->contactLeft.size());
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // Topics and questions the file holds are all read, in place, with
+    // absent ones as empty texts.
+    void faqKeepsQuestionsInPlace() {
+        QVERIFY(TestSupport::writeFile(dm->fileDirectory + QStringLiteral("FAQ-CN.ini"),
+                                       "\xEF\xBB\xBF[TreeInfo]\nnum=2\n[TreeInfo1]\nroot=r\nnum=3\nchild3=c\n"
+                                       "Content1=a\n[treeinfo2]\nNUM=1\nCHILD1=d\n"));
+        ContentCatalogues::loadFaq(dm);
+        QCOMPARE(dm->faqEntries.size(), 2);
+        QCOMPARE(dm->faqEntries.at(0).root, QStringLiteral("r"));
+        QCOMPARE(dm->faqEntries.at(0).child, (QStringList{QString(), QString(), QStringLiteral("c")}));
+        QCOMPARE(dm->faqEntries.at(0).content, (QStringList{QStringLiteral("a"), QString(), QString()}));
+        QCOMPARE(dm->faqEntries.at(1).child, QStringList{QStringLiteral("d")});
     }
 
     void englishFlagReadsOnlyEnglishFiles() {

@@ -61,7 +61,7 @@ private slots:
         QVERIFY2(t.elapsed() < 5000, "hostile counts must be cut down");
         // Direct/num 2000000000 is cut to a bound near the file's own size.
         QVERIFY(dm->directDevices.size() >= 2);
-        QVERIFY(dm->directDevices.size() <= 2 + 1000);
+        QVERIFY(dm->directDevices.size() <= 2 + IniCatalogue::AbsentItemAllowance);
         QCOMPARE(dm->directDevices.at(0).name, QStringLiteral("A"));
         QVERIFY(dm->directDevices.at(0).bin.isEmpty()); // negative count
         QVERIFY(dm->directDevices.at(1).bin.isEmpty()); // not a number
@@ -96,38 +96,127 @@ private slots:
     }
 
     // The reader follows the settings library's INI syntax: compare with it.
+    // `written` is the key as the file spells it, `asked` the key the program
+    // looks up: on the platform the catalogues are written for, the settings
+    // library matches keys regardless of case.
     void iniSyntaxMatchesTheSettingsLibrary_data() {
-        QTest::addColumn<QByteArray>("value");
-        QTest::newRow("plain") << QByteArray("abc");
-        QTest::newRow("trailing blanks") << QByteArray("abc   ");
-        QTest::newRow("comma list") << QByteArray("a, b ,c");
-        QTest::newRow("quoted comma") << QByteArray("\"a, b\"");
-        QTest::newRow("quoted blanks kept") << QByteArray("\"  a  \"");
-        QTest::newRow("escapes") << QByteArray("a\\tb\\\\c\\\"d");
-        QTest::newRow("hex and octal") << QByteArray("\\x41\\101z");
-        QTest::newRow("empty") << QByteArray("");
-        QTest::newRow("gb2312") << QByteArray("\xD6\xD0\xCE\xC4, \xB2\xE2\xCA\xD4");
-        QTest::newRow("comment") << QByteArray("abc ; comment");
-        QTest::newRow("quoted semicolon") << QByteArray("\"a;b\" ; c");
-        QTest::newRow("url with semicolon") << QByteArray("http://x/a;b.png");
-        QTest::newRow("continued line") << QByteArray("x\\\r\ny");
-        QTest::newRow("escaped backslash at end") << QByteArray("a\\\\");
-        QTest::newRow("full-width space kept") << QByteArray("v\xA1\xA1");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("asked");
+        const QString gk = QStringLiteral("G/k");
+        auto value = [&](const char* row, const QByteArray& v) {
+            QTest::newRow(row) << QByteArray("[G]\r\nk=" + v + "\r\n") << gk << gk;
+        };
+        value("plain", "abc");
+        value("trailing blanks", "abc   ");
+        value("comma list", "a, b ,c");
+        value("quoted comma", "\"a, b\"");
+        value("quoted blanks kept", "\"  a  \"");
+        value("escapes", "a\\tb\\\\c\\\"d");
+        value("hex and octal", "\\x41\\101z");
+        value("empty", "");
+        value("gb2312", "\xD6\xD0\xCE\xC4, \xB2\xE2\xCA\xD4");
+        value("comment", "abc ; comment");
+        value("quoted semicolon", "\"a;b\" ; c");
+        value("url with semicolon", "http://x/a;b.png");
+        value("continued line", "x\\\r\ny");
+        value("escaped backslash at end", "a\\\\");
+        value("full-width space kept", "v\xA1\xA1");
+        QTest::newRow("byte-order mark before the first group")
+            << QByteArray("\xEF\xBB\xBF[Direct]\r\nnum=3\r\n") << QStringLiteral("Direct/num")
+            << QStringLiteral("Direct/num");
+        QTest::newRow("byte-order mark, GB2312 value")
+            << QByteArray("\xEF\xBB\xBF[G]\r\nk=\xD6\xD0\r\n") << gk << gk;
+        QTest::newRow("key in capitals") << QByteArray("[Direct1]\r\nNAME=KX-8\r\n") << QStringLiteral("Direct1/NAME")
+                                         << QStringLiteral("Direct1/name");
+        QTest::newRow("group in capitals") << QByteArray("[TREEINFO2]\r\nChild1=q\r\n")
+                                           << QStringLiteral("TREEINFO2/Child1") << QStringLiteral("TreeInfo2/child1");
+        QTest::newRow("general group in lower case") << QByteArray("[general]\r\nKey=v\r\n") << QStringLiteral("Key")
+                                                     << QStringLiteral("key");
+        QTest::newRow("last of two spellings wins")
+            << QByteArray("[G]\r\nk=a\r\n[g]\r\nK=b\r\n") << QStringLiteral("g/K") << QStringLiteral("G/k");
     }
     void iniSyntaxMatchesTheSettingsLibrary() {
-        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, written);
+        QFETCH(QString, asked);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.ini"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[G]\r\nk=" + value + "\r\n");
-        f.close();
+        QVERIFY(TestSupport::writeFile(path, file));
         QSettings reference(path, QSettings::IniFormat);
         reference.setIniCodec("GB2312");
-        const QVariant v = reference.value(QStringLiteral("G/k"));
+        const QVariant v = reference.value(written);
         const QString expected =
             v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
-        QCOMPARE(IniCatalogue(path).text(QStringLiteral("G/k")), expected);
+        QVERIFY(reference.contains(written)); // the reference itself must read the row
+        QCOMPARE(IniCatalogue(path).text(asked), expected);
+    }
+
+    // A mark before a key outside any group is skipped too (the settings
+    // library here would make it part of the first key's name).
+    void byteOrderMarkBeforeAPlainKeyIsSkipped() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.ini"));
+        QVERIFY(TestSupport::writeFile(path, "\xEF\xBB\xBFnum=4\r\n"));
+        QCOMPARE(IniCatalogue(path).integer(QStringLiteral("num")), 4);
+    }
+
+    // However large the counts and indexes a file names, the entries read stay
+    // within the keys it holds plus the allowance for absent ones.
+    void countsAreBoundedByTheKeysPresent_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray fullWidthNine = QByteArray("\xA3\xB9").repeated(9);
+        QTest::newRow("nine-digit index elsewhere") << QByteArray("[Direct]\nnum=999999999\n[x]\nk999999999=\n");
+        QTest::newRow("nine-digit device") << QByteArray("[Direct]\nnum=999999999\n[Direct999999999]\nname=x\n");
+        QTest::newRow("full-width digits") << QByteArray("[Direct]\nnum=999999999\n[x]\nk" + fullWidthNine + "=\n");
+        QTest::newRow("seven full-width digits")
+            << QByteArray("[Direct]\nnum=2000000000\n[x]\nk" + fullWidthNine.left(14) + "=\n");
+        QTest::newRow("ten-digit index") << QByteArray("[indirect]\nnum=2147483647\n[x]\nk4294967299=\n");
+        QTest::newRow("releases of one device")
+            << QByteArray("[Direct]\nnum=1\n[Direct1]\nnum=999999999\nbin999999999=x\n");
+        QByteArray many("[Direct]\nnum=2000\n");
+        for (int i = 1; i <= 2000; ++i)
+            many += "[Direct" + QByteArray::number(i) + "]\nnum=2000000000\n";
+        QTest::newRow("every device claims a billion releases") << many;
+    }
+    void countsAreBoundedByTheKeysPresent() {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("OnlineDevice.ini"));
+        QVERIFY(TestSupport::writeFile(path, file));
+        QElapsedTimer t;
+        t.start();
+        DeviceCatalogue::loadDeviceCatalogue(dm, path);
+        qint64 items = dm->directDevices.size() + dm->indirectDevices.size();
+        for (const DirectDeviceEntry& e : dm->directDevices) {
+            items += e.bin.size();
+            QVERIFY(e.tips.size() == e.bin.size() && e.falsh.size() == e.bin.size());
+        }
+        for (const IndirectDeviceEntry& e : dm->indirectDevices)
+            items += e.bin.size();
+        const qint64 keys = file.count('=');
+        QVERIFY2(items <= keys + IniCatalogue::AbsentItemAllowance, qPrintable(QString::number(items)));
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(DeviceCatalogue::devicePictureDownloads(dm, path).size(), 0);
+    }
+
+    // Counts the file backs keep every item, absent ones as empty texts, so
+    // that the lists of one entry stay parallel.
+    void absentItemsKeepTheListsAligned() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("OnlineDevice.ini"));
+        QVERIFY(TestSupport::writeFile(path, "[Direct]\nnum=3\n[Direct1]\nname=A\nnum=4\nbin1=a\ntips4=t\n"
+                                             "[Direct3]\nname=C\n[indirect]\nnum=1\n[indirect1]\nNUM=2\nver2=v\n"));
+        DeviceCatalogue::loadDeviceCatalogue(dm, path);
+        QCOMPARE(dm->directDevices.size(), 3);
+        const DirectDeviceEntry& a = dm->directDevices.at(0);
+        QCOMPARE(a.bin, (QStringList{QStringLiteral("a"), QString(), QString(), QString()}));
+        QCOMPARE(a.tips, (QStringList{QString(), QString(), QString(), QStringLiteral("t")}));
+        QCOMPARE(a.falsh.size(), 4);
+        QVERIFY(dm->directDevices.at(1).name.isEmpty());
+        QCOMPARE(dm->directDevices.at(2).name, QStringLiteral("C"));
+        QCOMPARE(dm->indirectDevices.size(), 1);
+        QCOMPARE(dm->indirectDevices.at(0).ver, (QStringList{QString(), QStringLiteral("v")}));
     }
 
     void releaseDisplayName_data() {

@@ -19,6 +19,28 @@ CliRunner::Run CliRunner::run(const QStringList& args, int timeoutMs, const QPro
             p.readAllStandardError()};
 }
 
+CliRunner::Run CliRunner::runBytes(const QList<QByteArray>& args, int timeoutMs,
+                                   const QProcessEnvironment& env) const {
+    // The shell rebuilds every argument from octal escapes, so that the
+    // script itself stays ASCII whatever bytes the arguments hold.
+    QByteArray script("exec \"$0\" --data-root \"$1\"");
+    for (const QByteArray& a : args) {
+        script += " \"$(printf '";
+        for (const char c : a)
+            script += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+        script += "')\"";
+    }
+    QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QString::fromLatin1(script),
+                                                   TestSupport::executable(QStringLiteral("korvex-cli")), root()});
+    if (!p.waitForFinished(timeoutMs))
+        return {-99, {}, {}};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -98, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
 QString CliRunner::write(const QString& name, const QByteArray& bytes) const {
     const QString file = path(name);
     QFile f(file);

@@ -26,6 +26,11 @@ public:
     Run run(const QStringList& args, int timeoutMs,
             const QProcessEnvironment& env = QProcessEnvironment()) const;
 
+    // The same with arguments given as bytes, passed on unchanged whether or
+    // not they are text in the system's encoding (they go through a shell).
+    Run runBytes(const QList<QByteArray>& args, int timeoutMs,
+                 const QProcessEnvironment& env = QProcessEnvironment()) const;
+
     // Writes a file below the root and returns its path.
     QString write(const QString& name, const QByteArray& bytes) const;
     // The JSON object a file holds (empty when unreadable).
