@@ -268,6 +268,31 @@ private slots:
         QCOMPARE(offsets, (QList<quint32>{0, 0, 0, 0, 256, 512}));
     }
 
+    void resetIsSentAgainWhileNothingWasSent_data() {
+        QTest::addColumn<int>("lostWrites");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("sent at once") << 0 << 1;
+        QTest::newRow("after one write that sent nothing") << 1 << 1;
+        QTest::newRow("after four") << 4 << 1;
+        QTest::newRow("never within the 5 s") << 10 << 0;
+    }
+    void resetIsSentAgainWhileNothingWasSent() {
+        QFETCH(int, lostWrites);
+        QFETCH(int, resets);
+        VirtualTransmitter::Faults f;
+        f.zeroWrites = lostWrites;
+        f.zeroWriteCommand = 0x07;
+        vt.setFaults(f);
+        const QByteArray internal = pattern(300, 3);
+        const Result r = update(internal, QByteArray());
+        // The step ends the update as a success either way; the transmitter restarts only when reached.
+        QCOMPARE(r.successes, QStringList{QStringLiteral("更新成功")});
+        QCOMPARE(flash()->resets, resets);
+        QCOMPARE(sent(0x07).size(), resets);
+        QCOMPARE(vt.faults().zeroWrites, resets == 1 ? 0 : lostWrites - 6); // one send a second for 5 s
+        QCOMPARE(flash()->internalFlash, internal);
+    }
+
     void lateReplyCompletesItsStep_data() {
         QTest::addColumn<quint32>("cmd");
         QTest::newRow("erase answered after the 5 s poll") << 0x03u;
