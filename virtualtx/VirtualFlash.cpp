@@ -274,8 +274,8 @@ void VirtualFlash::save(QJsonObject& root) const {
     o.insert(QStringLiteral("externalBase64"), QString::fromLatin1(externalFlash.toBase64()));
     o.insert(QStringLiteral("resets"), resets);
     o.insert(QStringLiteral("runningCrc16"), static_cast<int>(runningCrc16));
-    o.insert(QStringLiteral("lastCrc16"), lastCrc16 < 0 ? QJsonValue(-1) : QJsonValue(double(lastCrc16)));
-    o.insert(QStringLiteral("lastCrc32"), lastCrc32 < 0 ? QJsonValue(-1) : QJsonValue(double(lastCrc32)));
+    o.insert(QStringLiteral("lastCrc16"), static_cast<double>(lastCrc16));
+    o.insert(QStringLiteral("lastCrc32"), static_cast<double>(lastCrc32));
     QJsonArray mute;
     for (quint32 c : faults.mute)
         mute.append(static_cast<double>(c));

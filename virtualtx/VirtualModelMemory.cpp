@@ -17,10 +17,10 @@ QByteArray nameOf(const QByteArray& field, int limit) {
     return zero < 0 ? f : f.left(zero);
 }
 
+// Data given shorter than its region is completed with the default pattern
+// (the reader has refused longer data already).
 QByteArray fitted(QByteArray bytes, int length, int seed) {
-    if (bytes.size() > length)
-        bytes.truncate(length);
-    else if (bytes.size() < length)
+    if (bytes.size() < length)
         bytes.append(VirtualModelMemory::pattern(seed, length).mid(bytes.size()));
     return bytes;
 }

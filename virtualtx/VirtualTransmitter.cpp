@@ -350,11 +350,12 @@ bool VirtualTransmitter::loadState(const QJsonObject& root, QString* error) {
     QMutexLocker lock(&m_mutex);
     const VirtualStateReader state(root);
     const VirtualStateReader usb = state.object(QStringLiteral("usb"));
-    for (const char* key : {"vendorId", "productId"}) {
-        const QString name = QLatin1String(key);
-        if (usb.contains(name) && !parseHex16(usb.value(name), key[0] == 'v' ? &m_vid : &m_pid))
-            usb.fail(name, QStringLiteral("must be a 16-bit hexadecimal text or number"));
-    }
+    auto readId = [&](const QString& key, unsigned short* out) {
+        if (usb.contains(key) && !parseHex16(usb.value(key), out))
+            usb.fail(key, QStringLiteral("must be a 16-bit hexadecimal text or number"));
+    };
+    readId(QStringLiteral("vendorId"), &m_vid);
+    readId(QStringLiteral("productId"), &m_pid);
     QList<VirtualStateReader> interfaces;
     if (usb.objects(QStringLiteral("interfaces"), MaxInterfaces, &interfaces)) {
         m_interfaces.clear();
