@@ -80,12 +80,12 @@ bool VirtualStateReader::bytes(const QString& key, int maxBytes, QByteArray* out
     const QString what = QStringLiteral("must be base64 of at most %1 bytes").arg(maxBytes);
     // Checked on the text first, so an oversized member is never decoded.
     const qint64 longest = (qint64(maxBytes) + 2) / 3 * 4;
-    if (!v.isString() || v.toString().size() > longest) {
+    const QString text = v.toString();
+    if (!v.isString() || text.size() > longest) {
         fail(key, what);
         return false;
     }
-    const auto decoded =
-        QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() > maxBytes) {
         fail(key, what);
         return false;
