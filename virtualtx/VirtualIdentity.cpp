@@ -204,10 +204,8 @@ void VirtualIdentity::load(const VirtualStateReader& root) {
             raw.fail(codes.at(i), QStringLiteral("is not a command code"));
             continue;
         }
-        if (!raw.bytes(codes.at(i), 256, &d)) {
-            raw.fail(codes.at(i), QStringLiteral("must be base64 of at most 256 bytes"));
+        if (!raw.bytes(codes.at(i), 256, &d))
             continue;
-        }
         d.append(QByteArray(256 - d.size(), '\0'));
         rawReplies.insert(cmd, d);
     }

@@ -268,6 +268,36 @@ private slots:
         QCOMPARE(offsets, (QList<quint32>{0, 0, 0, 0, 256, 512}));
     }
 
+    void writesThatSendNothingAreSentAgain_data() {
+        QTest::addColumn<int>("command"); // -1 = any
+        QTest::addColumn<int>("lostWrites");
+        QTest::addColumn<int>("every");
+        QTest::newRow("every 3rd block write") << 0x05 << 0 << 3;
+        QTest::newRow("first two sector erases") << 0x04 << 2 << 0;
+        QTest::newRow("first two CRC-16 requests") << 0x08 << 2 << 0;
+        QTest::newRow("every 7th write of any kind") << -1 << 0 << 7;
+    }
+    void writesThatSendNothingAreSentAgain() {
+        QFETCH(int, command);
+        QFETCH(int, lostWrites);
+        QFETCH(int, every);
+        VirtualTransmitter::Faults f;
+        f.zeroWriteCommand = command;
+        f.zeroWrites = lostWrites;
+        f.zeroWriteEvery = every;
+        vt.setFaults(f);
+        const QByteArray internal = pattern(2000, 5);
+        const QByteArray external = pattern(0x14000, 6);
+        const qint64 start = clock.nowMs();
+        const Result r = update(internal, external);
+        QCOMPARE(r.errors, QStringList());
+        QCOMPARE(r.successes, QStringList{QStringLiteral("更新成功")});
+        QCOMPARE(flash()->internalFlash, internal);
+        QCOMPARE(flash()->externalFlash.left(external.size()), external);
+        // Sent again at once, not after waiting out a step's deadline for an answer that cannot come.
+        QVERIFY2(clock.nowMs() - start < 60000, qPrintable(QString::number(clock.nowMs() - start)));
+    }
+
     void resetIsSentAgainWhileNothingWasSent_data() {
         QTest::addColumn<int>("lostWrites");
         QTest::addColumn<int>("resets");
