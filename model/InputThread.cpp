@@ -74,7 +74,10 @@ void InputThread::run() {
             Deadline window(StepMs);
             bool confirmed = false;
             while (!window.expired()) {
-                if (usb->replyCmd == 0x69 && usb->replyArg1 == 1 && usb->replyArg3 == quint32(offset)) {
+                // Region and offset both: a late confirmation of the system data's
+                // chunk at the same offset must not confirm a model's chunk.
+                if (usb->replyCmd == 0x69 && usb->replyArg1 == 1 && usb->replyArg2 == region &&
+                    usb->replyArg3 == quint32(offset)) {
                     offset += chunk;
                     usb->replyCmd = 0;
                     confirmed = true;
@@ -85,7 +88,13 @@ void InputThread::run() {
                     continue;
                 }
                 usb->replyCmd = 0;
-                ModelLink::sendData(bytes.mid(offset, chunk), 0x69, 1, region, quint32(offset), quint32(chunk));
+                if (ModelLink::sendData(bytes.mid(offset, chunk), 0x69, 1, region, quint32(offset),
+                                        quint32(chunk)) == 0) {
+                    // Nothing was sent, so no answer can come: send again
+                    // instead of waiting out the window for it.
+                    Clock::instance()->sleepMs(ModelLink::DeadLinkPauseMs);
+                    continue;
+                }
                 if (blocking)
                     usb->getCommandBlocking(int(qMax<qint64>(1, window.remaining())));
                 else
@@ -119,8 +128,11 @@ void InputThread::run() {
         const qint64 start = qint64(k) * modelLength;
         if (!writeRegion(quint32(t) + 2, modelData.mid(int(start), int(modelLength)), true))
             return;
-        ModelLink::sendData(ModelFile::nameField(ModelFile::nameBytes(names.value(k))), 0x6A, 1, quint32(t),
-                            ModelFile::NameSize);
+        // The name's reply is not examined, so a write that sent nothing is sent again.
+        const QByteArray nameField = ModelFile::nameField(ModelFile::nameBytes(names.value(k)));
+        Deadline nameStep(StepMs);
+        while (ModelLink::sendData(nameField, 0x6A, 1, quint32(t), ModelFile::NameSize) == 0 && !nameStep.expired())
+            Clock::instance()->sleepMs(ModelLink::DeadLinkPauseMs);
         usb->getCommand();
         ++done;
         emit sendProgress(int(float(done) / float(count) * 100.0f - 5.0f));
@@ -128,9 +140,11 @@ void InputThread::run() {
 
     emit sendProgress(95);
     usb->replyCmd = 0;
-    ModelLink::send(0x6B);
-    usb->getCommand();
     Deadline store(StepMs);
+    // The store step waits without sending, so a write that sent nothing is sent again.
+    while (ModelLink::send(0x6B) == 0 && !store.expired())
+        Clock::instance()->sleepMs(ModelLink::DeadLinkPauseMs);
+    usb->getCommand();
     bool stored = false;
     while (!store.expired()) {
         if (usb->replyCmd == 0x6B && usb->replyArg2 == 0) {

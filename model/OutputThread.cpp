@@ -118,7 +118,10 @@ void OutputThread::run() {
             Deadline window(ChunkMs);
             bool got = false;
             while (!window.expired()) {
-                if (usb->replyCmd == 0x69 && usb->replyArg1 == 0 && usb->replyArg3 == offset) {
+                // The region counts too: a late answer for the same offset of the
+                // region read before must not fill this one.
+                if (usb->replyCmd == 0x69 && usb->replyArg1 == 0 && usb->replyArg2 == region &&
+                    usb->replyArg3 == offset) {
                     out->append(reinterpret_cast<const char*>(usb->replyData.data()), int(chunk));
                     offset += chunk;
                     got = true;

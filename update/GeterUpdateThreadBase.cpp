@@ -80,11 +80,24 @@ void GeterUpdateThreadBase::failWith(const QString& message) {
     emit sendError(message);
 }
 
+int GeterUpdateThreadBase::sendUnanswered(const unsigned char* data) {
+    // Its reply is not examined, so nothing would notice a write that sent
+    // nothing: that one is sent again (within a link-mode window).
+    USBManager* usb = USBManager::getInstance();
+    Deadline window(LinkWindowMs);
+    for (;;) {
+        const int result = data ? usb->writeCommandData(data) : usb->writeCommand();
+        if (result != 0 || window.expired())
+            return result;
+        sleepMs(10);
+    }
+}
+
 void GeterUpdateThreadBase::exitUpdate() {
     USBManager* usb = USBManager::getInstance();
     sleepMs(20);
     usb->setCommand(0x72, 1, 2);
-    usb->writeCommand();
+    sendUnanswered();
     usb->getCommand();
     qDebug().noquote() << logName() << "onExitUpdate!";
 }
@@ -159,7 +172,7 @@ void GeterUpdateThreadBase::run() {
         const std::array<unsigned char, 256> info = informationBlock(valueA, valueB, major, minor);
         usb->replyCmd = 0;
         usb->setCommand(0x70, 1);
-        usb->writeCommandData(info.data());
+        sendUnanswered(info.data());
         usb->getCommand();
         sleepMs(20);
         qDebug().noquote() << QStringLiteral("写入固件信息");
@@ -177,8 +190,9 @@ void GeterUpdateThreadBase::run() {
         usb->replyCmd = 0;
         Deadline deadline(BlockWindowMs);
         for (;;) {
-            if (usb->replyCmd == 0x73 && usb->replyArg1 == 1 &&
-                usb->replyArg3 != static_cast<quint32>(length)) {
+            // The acknowledgement names the offset it confirms (never the image
+            // length): a late one for the block before confirms nothing.
+            if (usb->replyCmd == 0x73 && usb->replyArg1 == 1 && usb->replyArg3 == static_cast<quint32>(offset)) {
                 usb->replyCmd = 0;
                 bytesSent = offset + blockLength;
                 qDebug().noquote() << QStringLiteral("写入固件信息中") << bytesSent.load() << length;
@@ -186,6 +200,13 @@ void GeterUpdateThreadBase::run() {
             }
             if (deadline.expired())
                 return failWith(tr("更新失败！请重试！失败原因：未接收到数据返回!"));
+            if (usb->replyCmd == 0x73 && usb->replyArg3 != static_cast<quint32>(offset)) {
+                // A late answer to the block before (its repeat was still on
+                // the way): read on without sending this block once more.
+                usb->replyCmd = 0;
+                usb->getCommand();
+                continue;
+            }
             if (usb->replyCmd == 0x73) {
                 sleepMs(10); // answered without confirming: wait, do not send again
                 continue;
@@ -200,7 +221,7 @@ void GeterUpdateThreadBase::run() {
     sleepMs(20);
     qDebug().noquote() << QStringLiteral("写入固件信息完成");
     usb->setCommand(0x72, 1, 1);
-    usb->writeCommand();
+    sendUnanswered();
     sleepMs(20);
     usb->getCommand();
 

@@ -58,6 +58,8 @@ protected:
     // Name used in the exit log line.
     virtual const char* logName() const = 0;
     void exitUpdate();
+    // Sends the command block (with data when given) whose reply is not examined.
+    int sendUnanswered(const unsigned char* data = nullptr);
     void failWith(const QString& message);
 
     QByteArray image;

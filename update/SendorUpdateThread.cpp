@@ -87,6 +87,16 @@ void SendorUpdateThread::failWith(const QString& message) {
     emit sendError(message);
 }
 
+void SendorUpdateThread::sendAndAwait(const unsigned char* data, const Deadline& deadline) {
+    USBManager* usb = USBManager::getInstance();
+    const int sent = data ? usb->writeCommandData(data) : usb->writeCommand();
+    if (sent == 0) {
+        sleepMs(10); // nothing went out, so no answer can come: the next pass sends again
+        return;
+    }
+    usb->getCommandBlocking(remainingMs(deadline));
+}
+
 bool SendorUpdateThread::writeBlocks(const QByteArray& image, quint32 firstAddress, quint32 target,
                                      const QString& failure) {
     USBManager* usb = USBManager::getInstance();
@@ -109,8 +119,7 @@ bool SendorUpdateThread::writeBlocks(const QByteArray& image, quint32 firstAddre
                 return false;
             }
             usb->setCommand(5, address, static_cast<quint32>(length), target, 0);
-            usb->writeCommandData(block);
-            usb->getCommandBlocking(remainingMs(deadline));
+            sendAndAwait(block, deadline);
         }
         usb->replyCmd = 0;
         offset += length;
@@ -208,8 +217,7 @@ void SendorUpdateThread::run() {
                 return;
             }
             usb->setCommand(8);
-            usb->writeCommand();
-            usb->getCommandBlocking(remainingMs(deadline));
+            sendAndAwait(nullptr, deadline);
         }
         qDebug().noquote() << QStringLiteral("校验成功");
     }
@@ -225,8 +233,7 @@ void SendorUpdateThread::run() {
             if (deadline.expired())
                 return failWith(tr("更新失败！请重试！失败原因：未接收到擦除外部flash数据返回!"));
             usb->setCommand(4, address, 2);
-            usb->writeCommand();
-            usb->getCommandBlocking(remainingMs(deadline));
+            sendAndAwait(nullptr, deadline);
         }
         offset += length;
     }

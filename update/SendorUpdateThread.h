@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+class Deadline;
+
 class QTimer;
 
 // Writes a transmitter firmware release (internal image, optional external
@@ -50,6 +52,9 @@ private:
     // Writes one image in 256-byte blocks; false (after sendError) on a block without acknowledgement.
     bool writeBlocks(const QByteArray& image, quint32 firstAddress, quint32 target, const QString& failure);
     void failWith(const QString& message);
+    // Sends the command block (with data when given) and waits for a report
+    // within the step's deadline; a write that sent nothing is not waited for.
+    void sendAndAwait(const unsigned char* data, const Deadline& deadline);
 
     QByteArray internalImage;
     QByteArray externalImage;

@@ -1,6 +1,7 @@
 #include "virtualtx/VirtualFlash.h"
 
 #include "virtualtx/VirtualIdentity.h"
+#include "virtualtx/VirtualStateReader.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QJsonArray>
@@ -76,11 +77,6 @@ template <class Crc> void feed(Crc& crc, const QByteArray& flash, quint32 offset
     if (inStore > 0)
         crc.update(flash.constData() + offset, inStore);
     crc.updateRepeated(0xFF, length - inStore);
-}
-
-qint64 number(const QJsonObject& o, const char* key, qint64 fallback) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? static_cast<qint64>(v.toDouble()) : fallback;
 }
 } // namespace
 
@@ -208,6 +204,7 @@ bool VirtualFlash::handle(VirtualTransmitter& tx, const VirtualCommand& c) {
         DeviceCrc32 crc(c.arg3);
         feed(crc, externalFlash, offset, c.arg2);
         const quint32 value = faults.badCrc32 ? crc.value() ^ 0x00010000u : crc.value();
+        lastCrc32 = value;
         const qint64 delay = crc32MsPerMiB * static_cast<qint64>(c.arg2) / (1 << 20);
         tx.reply(c, 0x06, c.arg1, c.arg2, value, 0, QByteArray(256, '\0'), delay);
         return true;
@@ -218,7 +215,9 @@ bool VirtualFlash::handle(VirtualTransmitter& tx, const VirtualCommand& c) {
         return true;
     case 0x08: {
         const quint16 crc = internalCrc16();
-        tx.reply(c, 0x08, 0, 0, faults.badCrc16 ? crc ^ 0x0001u : crc, 0, QByteArray(), crc16Ms);
+        const quint32 value = faults.badCrc16 ? crc ^ 0x0001u : crc;
+        lastCrc16 = value;
+        tx.reply(c, 0x08, 0, 0, value, 0, QByteArray(), crc16Ms);
         return true;
     }
     default:
@@ -226,44 +225,38 @@ bool VirtualFlash::handle(VirtualTransmitter& tx, const VirtualCommand& c) {
     }
 }
 
-bool VirtualFlash::load(const QJsonObject& root, QString* error) {
+void VirtualFlash::load(const VirtualStateReader& root) {
     if (!root.contains(QStringLiteral("flash")))
-        return true;
-    const QJsonObject o = root.value(QStringLiteral("flash")).toObject();
-    eraseMs = number(o, "eraseMs", eraseMs);
-    sectorEraseMs = number(o, "sectorEraseMs", sectorEraseMs);
-    writeMs = number(o, "writeMs", writeMs);
-    crc16Ms = number(o, "crc16Ms", crc16Ms);
-    crc32MsPerMiB = number(o, "crc32MsPerMiB", crc32MsPerMiB);
-    resetReturnMs = number(o, "resetReturnMs", resetReturnMs);
-    internalCapacity = static_cast<quint32>(number(o, "internalCapacity", internalCapacity));
-    externalCapacity = static_cast<quint32>(number(o, "externalCapacity", externalCapacity));
-    internalImageSize = static_cast<quint32>(number(o, "internalImageSize", internalImageSize));
-    resets = static_cast<int>(number(o, "resets", resets));
-    runningCrc16 = static_cast<quint16>(number(o, "runningCrc16", runningCrc16));
-    internalFlash = QByteArray::fromBase64(o.value(QStringLiteral("internalBase64")).toString().toLatin1());
-    externalFlash = QByteArray::fromBase64(o.value(QStringLiteral("externalBase64")).toString().toLatin1());
-    if (static_cast<quint32>(internalFlash.size()) > internalCapacity ||
-        static_cast<quint32>(externalFlash.size()) > externalCapacity ||
-        internalImageSize > internalCapacity) {
-        if (error)
-            *error = QStringLiteral("state file: flash contents larger than the flash capacity");
-        return false;
+        return;
+    const VirtualStateReader o = root.object(QStringLiteral("flash"));
+    const qint64 maxMs = VirtualStateReader::MaxDelayMs;
+    o.number(QStringLiteral("eraseMs"), 0, maxMs, &eraseMs);
+    o.number(QStringLiteral("sectorEraseMs"), 0, maxMs, &sectorEraseMs);
+    o.number(QStringLiteral("writeMs"), 0, maxMs, &writeMs);
+    o.number(QStringLiteral("crc16Ms"), 0, maxMs, &crc16Ms);
+    o.number(QStringLiteral("crc32MsPerMiB"), 0, maxMs, &crc32MsPerMiB);
+    o.number(QStringLiteral("resetReturnMs"), 0, maxMs, &resetReturnMs);
+    o.number(QStringLiteral("internalCapacity"), 0, MaxCapacity, &internalCapacity);
+    o.number(QStringLiteral("externalCapacity"), 0, MaxCapacity, &externalCapacity);
+    o.number(QStringLiteral("internalImageSize"), 0, internalCapacity, &internalImageSize);
+    o.number(QStringLiteral("resets"), 0, VirtualStateReader::MaxCount, &resets);
+    o.number(QStringLiteral("runningCrc16"), 0, 0xFFFF, &runningCrc16);
+    o.number(QStringLiteral("lastCrc16"), -1, 0xFFFF, &lastCrc16);
+    o.number(QStringLiteral("lastCrc32"), -1, VirtualStateReader::MaxWord, &lastCrc32);
+    o.bytes(QStringLiteral("internalBase64"), int(internalCapacity), &internalFlash);
+    o.bytes(QStringLiteral("externalBase64"), int(externalCapacity), &externalFlash);
+    const VirtualStateReader f = o.object(QStringLiteral("faults"));
+    f.number(QStringLiteral("wrongAckAddresses"), -1, VirtualStateReader::MaxCount, &faults.wrongAckAddresses);
+    f.number(QStringLiteral("acksBeforeStop"), -1, VirtualStateReader::MaxCount, &faults.acksBeforeStop);
+    f.boolean(QStringLiteral("badCrc16"), &faults.badCrc16);
+    f.boolean(QStringLiteral("badCrc32"), &faults.badCrc32);
+    f.number(QStringLiteral("blocksBeforeUnplug"), -1, VirtualStateReader::MaxCount, &faults.blocksBeforeUnplug);
+    QList<qint64> codes;
+    if (f.numbers(QStringLiteral("mute"), 256, 0, VirtualStateReader::MaxWord, &codes)) {
+        faults.mute.clear();
+        for (qint64 code : codes)
+            faults.mute.append(quint32(code));
     }
-    if (internalCapacity > MaxCapacity || externalCapacity > MaxCapacity) {
-        if (error)
-            *error = QStringLiteral("state file: a flash capacity is larger than %1 bytes").arg(MaxCapacity);
-        return false;
-    }
-    const QJsonObject f = o.value(QStringLiteral("faults")).toObject();
-    faults.wrongAckAddresses = static_cast<int>(number(f, "wrongAckAddresses", 0));
-    faults.acksBeforeStop = static_cast<int>(number(f, "acksBeforeStop", -1));
-    faults.badCrc16 = f.value(QStringLiteral("badCrc16")).toBool(false);
-    faults.badCrc32 = f.value(QStringLiteral("badCrc32")).toBool(false);
-    faults.blocksBeforeUnplug = static_cast<int>(number(f, "blocksBeforeUnplug", -1));
-    for (const QJsonValue& v : f.value(QStringLiteral("mute")).toArray())
-        faults.mute.append(static_cast<quint32>(v.toDouble()));
-    return true;
 }
 
 void VirtualFlash::save(QJsonObject& root) const {
@@ -281,6 +274,8 @@ void VirtualFlash::save(QJsonObject& root) const {
     o.insert(QStringLiteral("externalBase64"), QString::fromLatin1(externalFlash.toBase64()));
     o.insert(QStringLiteral("resets"), resets);
     o.insert(QStringLiteral("runningCrc16"), static_cast<int>(runningCrc16));
+    o.insert(QStringLiteral("lastCrc16"), static_cast<double>(lastCrc16));
+    o.insert(QStringLiteral("lastCrc32"), static_cast<double>(lastCrc32));
     QJsonArray mute;
     for (quint32 c : faults.mute)
         mute.append(static_cast<double>(c));

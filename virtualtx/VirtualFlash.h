@@ -15,13 +15,14 @@
 class VirtualFlash : public VirtualModule {
 public:
     static constexpr quint32 ExternalBase = 0x80000;
-    // Largest flash a state file may describe: keeps every offset + length within a QByteArray.
-    static constexpr quint32 MaxCapacity = 256u * 1024u * 1024u;
+    // Largest flash a state file may describe: the 16 MiB the transmitter's
+    // address space reaches (the external flash ends at 0x1000000).
+    static constexpr quint32 MaxCapacity = 16u * 1024u * 1024u;
     static constexpr quint32 SectorSize = 0x10000;
     static constexpr quint32 UpdateLinkMode = 2;
 
     bool handle(VirtualTransmitter& tx, const VirtualCommand& command) override;
-    bool load(const QJsonObject& root, QString* error) override;
+    void load(const VirtualStateReader& root) override;
     void save(QJsonObject& root) const override;
     void reset() override;
 
@@ -51,6 +52,9 @@ public:
     QByteArray externalFlash;      // offset 0 = address 0x80000
     int resets = 0;
     quint16 runningCrc16 = 0xFFFF; // CRC-16 of the image started by the last reset
+    // The last checksums answered (0x08, 0x06; -1 = none yet), so a run can be checked from outside.
+    qint64 lastCrc16 = -1;
+    qint64 lastCrc32 = -1;
 
     Faults faults;
 

@@ -1,5 +1,6 @@
 #include "virtualtx/VirtualIdentity.h"
 
+#include "virtualtx/VirtualStateReader.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QJsonArray>
@@ -22,49 +23,28 @@ bool parseDotted(const QString& text, int parts, int* out) {
     return true;
 }
 
-QByteArray bytes4(const QJsonValue& v, const QByteArray& fallback, bool* ok) {
-    if (v.isUndefined())
-        return fallback;
-    const QJsonArray a = v.toArray();
-    if (a.size() != 4) {
-        *ok = false;
-        return fallback;
+// Four bytes given as a list of four numbers 0..255.
+void readBytes4(const VirtualStateReader& o, const QString& key, QByteArray* out) {
+    QList<qint64> list;
+    if (!o.numbers(key, 4, 0, 255, &list))
+        return;
+    if (list.size() != 4) {
+        o.fail(key, QStringLiteral("must be a list of four numbers 0..255"));
+        return;
     }
-    QByteArray out(4, '\0');
-    for (int i = 0; i < 4; ++i) {
-        const int b = a.at(i).toInt(-1);
-        if (b < 0 || b > 255) {
-            *ok = false;
-            return fallback;
-        }
-        out[i] = static_cast<char>(b);
-    }
-    return out;
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>(list.at(i));
+    *out = b;
 }
 
-// A whole number 0..0xFFFFFFFF, or false.
-bool word(const QJsonValue& v, qint64* out) {
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
-    if (!(d >= 0 && d <= 4294967295.0) || d != static_cast<double>(static_cast<qint64>(d)))
-        return false;
-    *out = static_cast<qint64>(d);
-    return true;
-}
-
-// Reads an optional 32-bit member; null means "all 0xFF" where allowed.
-bool optionalWord(const QJsonObject& o, const QString& name, qint64* out, bool nullAllowed, bool* ok) {
-    if (!o.contains(name))
-        return true;
-    const QJsonValue v = o.value(name);
-    if (nullAllowed && v.isNull()) {
+// A radio id: a 32-bit number, or null for "all 0xFF" (-1).
+void readRadioId(const VirtualStateReader& o, qint64* out) {
+    const QString key = QStringLiteral("radioId");
+    if (o.value(key).isNull() && o.contains(key))
         *out = -1;
-        return true;
-    }
-    if (!word(v, out))
-        *ok = false;
-    return *ok;
+    else
+        o.integer(key, 0, VirtualStateReader::MaxWord, out);
 }
 
 QJsonArray toArray4(const QByteArray& b) {
@@ -184,53 +164,51 @@ bool VirtualIdentity::handle(VirtualTransmitter& tx, const VirtualCommand& c) {
     }
 }
 
-bool VirtualIdentity::load(const QJsonObject& root, QString* error) {
-    bool ok = true;
-    const QJsonObject t = root.value(QStringLiteral("transmitter")).toObject();
-    txHardwareVersion = t.value(QStringLiteral("hardwareVersion")).toString(txHardwareVersion);
-    txFirmwareVersion = t.value(QStringLiteral("firmwareVersion")).toString(txFirmwareVersion);
-    if (t.contains(QStringLiteral("uidBase64")))
-        txUid = QByteArray::fromBase64(t.value(QStringLiteral("uidBase64")).toString().toLatin1()).left(96);
-    else if (t.contains(QStringLiteral("uid")))
-        txUid = t.value(QStringLiteral("uid")).toString().toUtf8().left(96);
+void VirtualIdentity::load(const VirtualStateReader& root) {
+    constexpr int VersionLength = 15;
+    const VirtualStateReader t = root.object(QStringLiteral("transmitter"));
+    t.text(QStringLiteral("hardwareVersion"), VersionLength, &txHardwareVersion);
+    t.text(QStringLiteral("firmwareVersion"), VersionLength, &txFirmwareVersion);
+    QString uid;
+    if (!t.bytes(QStringLiteral("uidBase64"), UidSize, &txUid) && t.text(QStringLiteral("uid"), UidSize, &uid)) {
+        txUid = uid.toUtf8();
+        if (txUid.size() > UidSize)
+            t.fail(QStringLiteral("uid"), QStringLiteral("must be at most %1 bytes").arg(UidSize));
+    }
 
-    const QJsonObject rf = root.value(QStringLiteral("rfModule")).toObject();
-    qint64 w = rfProductId;
-    optionalWord(rf, QStringLiteral("productId"), &w, false, &ok);
-    rfProductId = static_cast<quint32>(w);
-    rfFirmware = bytes4(rf.value(QStringLiteral("firmwareBytes")), rfFirmware, &ok);
-    rfLibrary = bytes4(rf.value(QStringLiteral("libraryBytes")), rfLibrary, &ok);
-    rfHardware = bytes4(rf.value(QStringLiteral("hardwareBytes")), rfHardware, &ok);
-    optionalWord(rf, QStringLiteral("radioId"), &rfRadioId, true, &ok);
+    const VirtualStateReader rf = root.object(QStringLiteral("rfModule"));
+    rf.number(QStringLiteral("productId"), 0, VirtualStateReader::MaxWord, &rfProductId);
+    readBytes4(rf, QStringLiteral("firmwareBytes"), &rfFirmware);
+    readBytes4(rf, QStringLiteral("libraryBytes"), &rfLibrary);
+    readBytes4(rf, QStringLiteral("hardwareBytes"), &rfHardware);
+    readRadioId(rf, &rfRadioId);
 
-    const QJsonObject rx = root.value(QStringLiteral("receiver")).toObject();
-    receiverPresent = rx.value(QStringLiteral("present")).toBool(receiverPresent);
-    w = rxProductId;
-    optionalWord(rx, QStringLiteral("productId"), &w, false, &ok);
-    rxProductId = static_cast<quint32>(w);
-    rxFirmwareVersion = rx.value(QStringLiteral("firmwareVersion")).toString(rxFirmwareVersion);
-    rxHardwareVersion = rx.value(QStringLiteral("hardwareVersion")).toString(rxHardwareVersion);
-    optionalWord(rx, QStringLiteral("radioId"), &rxRadioId, true, &ok);
+    const VirtualStateReader rx = root.object(QStringLiteral("receiver"));
+    rx.boolean(QStringLiteral("present"), &receiverPresent);
+    rx.number(QStringLiteral("productId"), 0, VirtualStateReader::MaxWord, &rxProductId);
+    rx.text(QStringLiteral("firmwareVersion"), VersionLength, &rxFirmwareVersion);
+    rx.text(QStringLiteral("hardwareVersion"), VersionLength, &rxHardwareVersion);
+    readRadioId(rx, &rxRadioId);
 
-    const QJsonObject link = root.value(QStringLiteral("link")).toObject();
-    refuseReceiverAccess = link.value(QStringLiteral("refuseReceiverAccess")).toBool(false);
+    root.object(QStringLiteral("link")).boolean(QStringLiteral("refuseReceiverAccess"), &refuseReceiverAccess);
 
-    const QJsonObject raw = root.value(QStringLiteral("rawReplies")).toObject();
-    for (auto it = raw.begin(); it != raw.end(); ++it) {
+    const VirtualStateReader raw = root.object(QStringLiteral("rawReplies"));
+    const QStringList codes = raw.keys();
+    if (codes.size() > MaxRawReplies)
+        root.fail(QStringLiteral("rawReplies"), QStringLiteral("must hold at most %1 replies").arg(MaxRawReplies));
+    for (int i = 0; i < codes.size() && i < MaxRawReplies; ++i) {
         bool okCmd = false;
-        const uint cmd = it.key().toUInt(&okCmd, 0);
+        const uint cmd = codes.at(i).toUInt(&okCmd, 0);
+        QByteArray d;
         if (!okCmd) {
-            ok = false;
+            raw.fail(codes.at(i), QStringLiteral("is not a command code"));
             continue;
         }
-        QByteArray d = QByteArray::fromBase64(it.value().toString().toLatin1()).left(256);
+        if (!raw.bytes(codes.at(i), 256, &d))
+            continue;
         d.append(QByteArray(256 - d.size(), '\0'));
         rawReplies.insert(cmd, d);
     }
-    if (!ok && error)
-        *error = QStringLiteral("state file: a byte list needs four values 0..255, an id a whole number "
-                                "0..4294967295 (radio ids may be null), a rawReplies key a command code");
-    return ok;
 }
 
 void VirtualIdentity::save(QJsonObject& root) const {

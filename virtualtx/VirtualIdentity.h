@@ -10,8 +10,11 @@
 // identity, the PC-link mode command and the link status.
 class VirtualIdentity : public VirtualModule {
 public:
+    static constexpr int UidSize = 96;
+    static constexpr int MaxRawReplies = 256;
+
     bool handle(VirtualTransmitter& tx, const VirtualCommand& command) override;
-    bool load(const QJsonObject& root, QString* error) override;
+    void load(const VirtualStateReader& root) override;
     void save(QJsonObject& root) const override;
     void reset() override;
 

@@ -1,13 +1,14 @@
 #include "virtualtx/VirtualModelMemory.h"
 
 #include "virtualtx/VirtualCommand.h"
+#include "virtualtx/VirtualStateReader.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QJsonArray>
 #include <QtEndian>
 
 namespace {
-constexpr int NameSize = 20;
+constexpr int NameSize = VirtualModelMemory::NameSize;
 constexpr quint32 Refused = 0xFF;
 
 QByteArray nameOf(const QByteArray& field, int limit) {
@@ -16,15 +17,14 @@ QByteArray nameOf(const QByteArray& field, int limit) {
     return zero < 0 ? f : f.left(zero);
 }
 
+// Data given shorter than its region is completed with the default pattern
+// (the reader has refused longer data already).
 QByteArray fitted(QByteArray bytes, int length, int seed) {
-    if (bytes.size() > length)
-        bytes.truncate(length);
-    else if (bytes.size() < length)
+    if (bytes.size() < length)
         bytes.append(VirtualModelMemory::pattern(seed, length).mid(bytes.size()));
     return bytes;
 }
 
-QByteArray fromBase64(const QJsonValue& v) { return QByteArray::fromBase64(v.toString().toLatin1()); }
 QString toBase64(const QByteArray& b) { return QString::fromLatin1(b.toBase64()); }
 } // namespace
 
@@ -36,7 +36,7 @@ QByteArray VirtualModelMemory::pattern(int seed, int length) {
 }
 
 void VirtualModelMemory::configure(int count, quint32 length, quint32 systemLength) {
-    modelCount = qBound(0, count, 255);
+    modelCount = qBound(0, count, MaxModelCount);
     modelLength = length;
     systemDataLength = systemLength;
     totalLength = systemLength + quint32(modelCount) * length;
@@ -74,6 +74,28 @@ QByteArray* VirtualModelMemory::region(quint32 number) {
     return nullptr;
 }
 
+VirtualModelMemory::HeaderCheck VirtualModelMemory::checkHeader(const ImportHeader& h) const {
+    if (h.layoutA != layoutA || h.layoutB != layoutB)
+        return HeaderCheck::WrongLayout;
+    if (h.modelLength != modelLength)
+        return HeaderCheck::WrongModelLength;
+    return HeaderCheck::Accepted;
+}
+
+bool VirtualModelMemory::chunkWriteFits(const QByteArray& r, const VirtualCommand& c) const {
+    // The host writes whole 256-byte chunks from offset 0; only the region's
+    // last chunk is shorter, and its data block is zero-filled.
+    const quint32 size = quint32(r.size());
+    if (c.arg3 % ChunkSize != 0 || c.arg3 >= size)
+        return false;
+    if (c.arg4 != qMin<quint32>(ChunkSize, size - c.arg3))
+        return false;
+    for (int i = int(c.arg4); i < c.data.size(); ++i)
+        if (c.data.at(i) != 0)
+            return false;
+    return true;
+}
+
 bool VirtualModelMemory::handle(VirtualTransmitter& tx, const VirtualCommand& c) {
     const quint32 mode = tx.linkMode();
     auto inMode = [&](quint32 wanted) { return !enforceLinkModes || mode == wanted; };
@@ -98,17 +120,19 @@ bool VirtualModelMemory::handle(VirtualTransmitter& tx, const VirtualCommand& c)
             return true;
         }
         if (c.arg1 == 1) {
-            if (!inMode(4))
+            if (!inMode(ImportLinkMode))
                 return true;
             ++headerCount;
             lastHeader = ImportHeader{c.arg2, c.arg3, c.arg4, qFromLittleEndian<quint32>(c.data.constData())};
-            tx.reply(c, 0x64, 1);
+            // The product id is not compared: files of compatible kinds are imported too.
+            headerAccepted = checkHeader(lastHeader) == HeaderCheck::Accepted;
+            tx.reply(c, 0x64, headerAccepted ? 1 : Refused);
             return true;
         }
         return false;
     case 0x69: {
         const bool write = c.arg1 == 1;
-        if (c.arg1 > 1 || !inMode(write ? 4 : 3))
+        if (c.arg1 > 1 || !inMode(write ? ImportLinkMode : 3))
             return true;
         if (faults.lostChunkRegion >= 0 && c.arg2 == quint32(faults.lostChunkRegion) &&
             c.arg3 == faults.lostChunkOffset)
@@ -120,18 +144,21 @@ bool VirtualModelMemory::handle(VirtualTransmitter& tx, const VirtualCommand& c)
         }
         QByteArray* r = region(c.arg2);
         const qint64 end = qint64(c.arg3) + qint64(c.arg4);
-        if (!r || c.arg4 > 256 || end > r->size()) {
-            tx.reply(c, 0x69, Refused, c.arg2, offset, c.arg4);
+        const bool fits = r && (write ? headerAccepted && chunkWriteFits(*r, c) : c.arg4 <= 256 && end <= r->size());
+        if (!fits) {
+            if (write)
+                ++refusedWrites;
+            tx.reply(c, 0x69, Refused, c.arg2, offset, c.arg4, QByteArray(), chunkAckMs);
             return true;
         }
         if (write) {
             r->replace(int(c.arg3), int(c.arg4), c.data.left(int(c.arg4)));
-            tx.reply(c, 0x69, 1, c.arg2, offset, c.arg4);
+            tx.reply(c, 0x69, 1, c.arg2, offset, c.arg4, QByteArray(), chunkAckMs);
         } else {
             QByteArray chunk = r->mid(int(c.arg3), int(c.arg4));
             if (faults.blankRegion >= 0 && c.arg2 == quint32(faults.blankRegion))
                 chunk = QByteArray(21, char(0xFF)) + chunk.mid(21);
-            tx.reply(c, 0x69, 0, c.arg2, offset, c.arg4, chunk);
+            tx.reply(c, 0x69, 0, c.arg2, offset, c.arg4, chunk, chunkAckMs);
         }
         return true;
     }
@@ -141,9 +168,10 @@ bool VirtualModelMemory::handle(VirtualTransmitter& tx, const VirtualCommand& c)
             return true;
         }
         if (c.arg1 == 1) {
-            if (!inMode(4))
+            if (!inMode(ImportLinkMode))
                 return true;
-            if (c.arg2 >= quint32(modelSlots.size())) {
+            if (!headerAccepted || c.arg2 >= quint32(modelSlots.size())) {
+                ++refusedWrites;
                 tx.reply(c, 0x6A, Refused, c.arg2);
                 return true;
             }
@@ -169,7 +197,7 @@ bool VirtualModelMemory::handle(VirtualTransmitter& tx, const VirtualCommand& c)
         }
         return false;
     case 0x6B:
-        if (!inMode(4) || faults.storeNeverConfirms)
+        if (!inMode(ImportLinkMode) || faults.storeNeverConfirms)
             return true;
         if (m_busyGiven < storeBusyAnswers) {
             ++m_busyGiven;
@@ -178,6 +206,7 @@ bool VirtualModelMemory::handle(VirtualTransmitter& tx, const VirtualCommand& c)
         }
         ++storeCount;
         m_busyGiven = 0;
+        headerAccepted = false; // the next import announces itself again
         tx.reply(c, 0x6B, 0, 0);
         return true;
     default:
@@ -185,51 +214,55 @@ bool VirtualModelMemory::handle(VirtualTransmitter& tx, const VirtualCommand& c)
     }
 }
 
-bool VirtualModelMemory::load(const QJsonObject& root, QString* error) {
+void VirtualModelMemory::load(const VirtualStateReader& root) {
     if (!root.contains(QStringLiteral("modelMemory")))
-        return true;
-    const QJsonObject m = root.value(QStringLiteral("modelMemory")).toObject();
-    auto word = [&](const char* key, quint32 fallback) {
-        return quint32(m.value(QLatin1String(key)).toDouble(fallback));
-    };
-    const int count = m.value(QStringLiteral("modelCount")).toInt(modelCount);
-    if (count < 0 || count > 255) {
-        if (error)
-            *error = QStringLiteral("modelMemory.modelCount must be 0..255");
-        return false;
+        return;
+    const VirtualStateReader m = root.object(QStringLiteral("modelMemory"));
+    int count = modelCount;
+    quint32 length = modelLength;
+    quint32 systemLength = systemDataLength;
+    m.number(QStringLiteral("modelCount"), 0, MaxModelCount, &count);
+    m.number(QStringLiteral("modelLength"), 0, MaxModelLength, &length);
+    m.number(QStringLiteral("systemDataLength"), 0, MaxSystemDataLength, &systemLength);
+    if (!root.ok())
+        return; // sizes first: nothing is allocated for a size out of range
+    configure(count, length, systemLength);
+    m.number(QStringLiteral("layoutA"), 0, VirtualStateReader::MaxWord, &layoutA);
+    m.number(QStringLiteral("layoutB"), 0, VirtualStateReader::MaxWord, &layoutB);
+    m.number(QStringLiteral("layoutC"), 0, VirtualStateReader::MaxWord, &layoutC);
+    m.number(QStringLiteral("totalLength"), 0, VirtualStateReader::MaxWord, &totalLength);
+    QByteArray bytes;
+    if (m.bytes(QStringLiteral("systemDataBase64"), int(systemDataLength), &bytes))
+        systemData = fitted(bytes, int(systemDataLength), 1000);
+    QList<VirtualStateReader> list;
+    m.objects(QStringLiteral("slots"), modelSlots.size(), &list);
+    for (int s = 0; s < list.size(); ++s) {
+        const VirtualStateReader& o = list.at(s);
+        if (o.bytes(QStringLiteral("dataBase64"), int(modelLength), &bytes))
+            modelSlots[s].data = fitted(bytes, int(modelLength), s);
+        QString text;
+        if (o.bytes(QStringLiteral("nameBase64"), NameSize, &bytes))
+            modelSlots[s].name = bytes; // the whole field: bytes after a zero are kept
+        else if (o.text(QStringLiteral("name"), NameSize, &text))
+            modelSlots[s].name = nameOf(text.toUtf8(), NameSize);
     }
-    configure(count, word("modelLength", modelLength), word("systemDataLength", systemDataLength));
-    layoutA = word("layoutA", layoutA);
-    layoutB = word("layoutB", layoutB);
-    layoutC = word("layoutC", layoutC);
-    totalLength = word("totalLength", totalLength);
-    if (m.contains(QStringLiteral("systemDataBase64")))
-        systemData = fitted(fromBase64(m.value(QStringLiteral("systemDataBase64"))), int(systemDataLength), 1000);
-    const QJsonArray list = m.value(QStringLiteral("slots")).toArray();
-    for (int s = 0; s < qMin(list.size(), modelSlots.size()); ++s) {
-        const QJsonObject o = list.at(s).toObject();
-        if (o.contains(QStringLiteral("dataBase64")))
-            modelSlots[s].data = fitted(fromBase64(o.value(QStringLiteral("dataBase64"))), int(modelLength), s);
-        if (o.contains(QStringLiteral("nameBase64")))
-            modelSlots[s].name = nameOf(fromBase64(o.value(QStringLiteral("nameBase64"))), NameSize);
-        else if (o.contains(QStringLiteral("name")))
-            modelSlots[s].name = nameOf(o.value(QStringLiteral("name")).toString().toUtf8(), NameSize);
+    m.bytes(QStringLiteral("orderBase64"), ChunkSize, &order);
+    m.number(QStringLiteral("storeBusyAnswers"), 0, VirtualStateReader::MaxCount, &storeBusyAnswers);
+    m.number(QStringLiteral("chunkAckMs"), 0, VirtualStateReader::MaxDelayMs, &chunkAckMs);
+    m.boolean(QStringLiteral("enforceLinkModes"), &enforceLinkModes);
+    const VirtualStateReader f = m.object(QStringLiteral("faults"));
+    f.number(QStringLiteral("wrongSlotReplies"), 0, VirtualStateReader::MaxCount, &faults.wrongSlotReplies);
+    f.number(QStringLiteral("wrongOffsetReplies"), 0, VirtualStateReader::MaxCount, &faults.wrongOffsetReplies);
+    f.number(QStringLiteral("lostChunkRegion"), -1, MaxModelCount + 1, &faults.lostChunkRegion);
+    f.number(QStringLiteral("lostChunkOffset"), 0, VirtualStateReader::MaxWord, &faults.lostChunkOffset);
+    f.number(QStringLiteral("blankRegion"), -1, MaxModelCount + 1, &faults.blankRegion);
+    f.boolean(QStringLiteral("storeNeverConfirms"), &faults.storeNeverConfirms);
+    QList<qint64> codes;
+    if (f.numbers(QStringLiteral("unansweredCommands"), 256, 0, VirtualStateReader::MaxWord, &codes)) {
+        faults.unansweredCommands.clear();
+        for (qint64 code : codes)
+            faults.unansweredCommands.append(quint32(code));
     }
-    if (m.contains(QStringLiteral("orderBase64")))
-        order = fromBase64(m.value(QStringLiteral("orderBase64"))).left(256);
-    storeBusyAnswers = qMax(0, m.value(QStringLiteral("storeBusyAnswers")).toInt(0));
-    enforceLinkModes = m.value(QStringLiteral("enforceLinkModes")).toBool(true);
-    const QJsonObject f = m.value(QStringLiteral("faults")).toObject();
-    faults.wrongSlotReplies = qMax(0, f.value(QStringLiteral("wrongSlotReplies")).toInt(0));
-    faults.wrongOffsetReplies = qMax(0, f.value(QStringLiteral("wrongOffsetReplies")).toInt(0));
-    faults.lostChunkRegion = f.value(QStringLiteral("lostChunkRegion")).toInt(-1);
-    faults.lostChunkOffset = quint32(f.value(QStringLiteral("lostChunkOffset")).toDouble(0));
-    faults.blankRegion = f.value(QStringLiteral("blankRegion")).toInt(-1);
-    faults.storeNeverConfirms = f.value(QStringLiteral("storeNeverConfirms")).toBool(false);
-    faults.unansweredCommands.clear();
-    for (const QJsonValue& v : f.value(QStringLiteral("unansweredCommands")).toArray())
-        faults.unansweredCommands.append(quint32(v.toDouble()));
-    return true;
 }
 
 void VirtualModelMemory::save(QJsonObject& root) const {
@@ -249,6 +282,7 @@ void VirtualModelMemory::save(QJsonObject& root) const {
     m.insert(QStringLiteral("slots"), list);
     m.insert(QStringLiteral("orderBase64"), toBase64(order));
     m.insert(QStringLiteral("storeBusyAnswers"), storeBusyAnswers);
+    m.insert(QStringLiteral("chunkAckMs"), double(chunkAckMs));
     m.insert(QStringLiteral("enforceLinkModes"), enforceLinkModes);
     QJsonObject f;
     f.insert(QStringLiteral("wrongSlotReplies"), faults.wrongSlotReplies);

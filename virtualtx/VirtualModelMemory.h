@@ -10,9 +10,19 @@
 // table and the store command. State file section "modelMemory".
 class VirtualModelMemory : public VirtualModule {
 public:
+    // Largest memory a state file may describe: a model or the system data
+    // of 64 KiB is already read in 256 chunks, and 255 such slots stay within
+    // the 16 MiB the transmitter's flash can address.
+    static constexpr quint32 MaxModelLength = 0x10000;
+    static constexpr quint32 MaxSystemDataLength = 0x10000;
+    static constexpr int MaxModelCount = 255; // one byte in the layout reply
+    static constexpr int NameSize = 20;
+    static constexpr int ChunkSize = 256;
+    static constexpr quint32 ImportLinkMode = 4;
+
     struct Slot {
         QByteArray data;
-        QByteArray name; // at most 20 bytes, no zero byte
+        QByteArray name; // the name field as answered, at most 20 bytes (a state file may put bytes after a zero)
     };
     struct ImportHeader {
         quint32 layoutA = 0;
@@ -29,9 +39,10 @@ public:
         bool storeNeverConfirms = false;
         QVector<quint32> unansweredCommands; // codes this memory swallows without a reply
     };
+    enum class HeaderCheck { Accepted, WrongLayout, WrongModelLength };
 
     bool handle(VirtualTransmitter& tx, const VirtualCommand& command) override;
-    bool load(const QJsonObject& root, QString* error) override;
+    void load(const VirtualStateReader& root) override;
     void save(QJsonObject& root) const override;
     void reset() override;
 
@@ -52,6 +63,7 @@ public:
     QVector<Slot> modelSlots;
     QByteArray order;             // display order table
     int storeBusyAnswers = 0;     // busy answers before each store confirms
+    qint64 chunkAckMs = 0;        // time to answer one data chunk (read or write)
     bool enforceLinkModes = true; // reads need link mode 3, writes link mode 4
     Faults faults;
 
@@ -59,8 +71,14 @@ public:
     int storeCount = 0;
     int headerCount = 0;
     ImportHeader lastHeader;
+    bool headerAccepted = false;  // writes are taken only after an accepted import header, until the store
+    int refusedWrites = 0;        // data or name writes refused (no header, or not a chunk the host sends)
+
+    // Whether an import header fits this memory (layout words A and B, model length).
+    HeaderCheck checkHeader(const ImportHeader& header) const;
 
 private:
     QByteArray* region(quint32 number);
+    bool chunkWriteFits(const QByteArray& region, const VirtualCommand& c) const;
     int m_busyGiven = 0; // busy answers given to the pending store
 };

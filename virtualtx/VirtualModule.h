@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
+class VirtualStateReader;
 class VirtualTransmitter;
 struct VirtualCommand;
 
@@ -14,8 +15,9 @@ public:
     virtual ~VirtualModule() = default;
     // Returns true when the module answered (or deliberately swallowed) the command.
     virtual bool handle(VirtualTransmitter& tx, const VirtualCommand& command) = 0;
-    // Reads its members from the state file's root object; missing members keep defaults.
-    virtual bool load(const QJsonObject& root, QString* error) = 0;
+    // Reads its members from the state file's root object; missing members
+    // keep their defaults, a bad one is recorded in the reader.
+    virtual void load(const VirtualStateReader& root) = 0;
     virtual void save(QJsonObject& root) const = 0;
     virtual void reset() = 0;
 };

@@ -1,17 +1,11 @@
 #include "virtualtx/VirtualReceiver.h"
 
 #include "virtualtx/VirtualIdentity.h"
+#include "virtualtx/VirtualStateReader.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QJsonArray>
 #include <QtEndian>
-
-namespace {
-qint64 number(const QJsonObject& o, const char* key, qint64 fallback) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? static_cast<qint64>(v.toDouble()) : fallback;
-}
-} // namespace
 
 void VirtualReceiver::reset() {
     *this = VirtualReceiver();
@@ -140,40 +134,44 @@ void VirtualReceiver::status(VirtualTransmitter& tx, const VirtualCommand& c) {
     tx.reply(c, 0x74, 0, state, progress);
 }
 
-bool VirtualReceiver::load(const QJsonObject& root, QString* error) {
+void VirtualReceiver::load(const VirtualStateReader& root) {
     if (!root.contains(QStringLiteral("receiverUpdate")))
-        return true;
-    const QJsonObject o = root.value(QStringLiteral("receiverUpdate")).toObject();
-    firmware = QByteArray::fromBase64(o.value(QStringLiteral("firmwareBase64")).toString().toLatin1());
-    forcedUpdateState = o.value(QStringLiteral("forcedUpdateState")).toBool(false);
-    outcome = static_cast<quint32>(number(o, "outcome", Done));
-    progressStep = static_cast<int>(number(o, "progressStep", progressStep));
-    pollsPerStep = static_cast<int>(number(o, "pollsPerStep", pollsPerStep));
-    blockAckMs = number(o, "blockAckMs", blockAckMs);
-    maxImageSize = static_cast<quint32>(number(o, "maxImageSize", maxImageSize));
-    state = static_cast<quint32>(number(o, "state", Idle));
-    progress = static_cast<quint32>(number(o, "progress", 0));
-    expectedLength = static_cast<quint32>(number(o, "expectedLength", 0));
-    incoming = QByteArray::fromBase64(o.value(QStringLiteral("incomingBase64")).toString().toLatin1());
-    valueA = static_cast<quint32>(number(o, "valueA", 0));
-    valueB = static_cast<quint32>(number(o, "valueB", 0));
-    const QStringList version =
-        o.value(QStringLiteral("version")).toString(QStringLiteral("0.0")).split(QLatin1Char('.'));
-    versionMajor = version.value(0).toInt();
-    versionMinor = version.value(1).toInt();
-    const QJsonObject f = o.value(QStringLiteral("faults")).toObject();
-    faults.acksBeforeStop = static_cast<int>(number(f, "acksBeforeStop", -1));
-    faults.blocksBeforeUnplug = static_cast<int>(number(f, "blocksBeforeUnplug", -1));
-    faults.statusError = f.value(QStringLiteral("statusError")).toBool(false);
-    faults.stall = f.value(QStringLiteral("stall")).toBool(false);
-    for (const QJsonValue& v : f.value(QStringLiteral("mute")).toArray())
-        faults.mute.append(static_cast<quint32>(v.toDouble()));
-    if (outcome != Done && outcome != Failed && outcome != Unreachable) {
-        if (error)
-            *error = QStringLiteral("state file: receiverUpdate.outcome must be 3, 4 or 5");
-        return false;
+        return;
+    const VirtualStateReader o = root.object(QStringLiteral("receiverUpdate"));
+    o.boolean(QStringLiteral("forcedUpdateState"), &forcedUpdateState);
+    o.number(QStringLiteral("outcome"), Done, Unreachable, &outcome);
+    o.number(QStringLiteral("progressStep"), 1, 100, &progressStep);
+    o.number(QStringLiteral("pollsPerStep"), 1, VirtualStateReader::MaxCount, &pollsPerStep);
+    o.number(QStringLiteral("blockAckMs"), 0, VirtualStateReader::MaxDelayMs, &blockAckMs);
+    o.number(QStringLiteral("maxImageSize"), 0, MaxImageSize, &maxImageSize);
+    o.bytes(QStringLiteral("firmwareBase64"), int(MaxImageSize), &firmware);
+    o.number(QStringLiteral("state"), Idle, Unreachable, &state);
+    o.number(QStringLiteral("progress"), 0, 100, &progress);
+    o.number(QStringLiteral("expectedLength"), 0, maxImageSize, &expectedLength);
+    o.bytes(QStringLiteral("incomingBase64"), int(expectedLength), &incoming);
+    o.number(QStringLiteral("valueA"), 0, VirtualStateReader::MaxWord, &valueA);
+    o.number(QStringLiteral("valueB"), 0, VirtualStateReader::MaxWord, &valueB);
+    QString version;
+    if (o.text(QStringLiteral("version"), 7, &version)) {
+        const QStringList parts = version.split(QLatin1Char('.'));
+        bool okMajor = false, okMinor = false;
+        versionMajor = parts.value(0).toInt(&okMajor);
+        versionMinor = parts.value(1).toInt(&okMinor);
+        if (parts.size() != 2 || !okMajor || !okMinor || versionMajor < 0 || versionMajor > 255 ||
+            versionMinor < 0 || versionMinor > 255)
+            o.fail(QStringLiteral("version"), QStringLiteral("must be \"major.minor\" with parts 0..255"));
     }
-    return true;
+    const VirtualStateReader f = o.object(QStringLiteral("faults"));
+    f.number(QStringLiteral("acksBeforeStop"), -1, VirtualStateReader::MaxCount, &faults.acksBeforeStop);
+    f.number(QStringLiteral("blocksBeforeUnplug"), -1, VirtualStateReader::MaxCount, &faults.blocksBeforeUnplug);
+    f.boolean(QStringLiteral("statusError"), &faults.statusError);
+    f.boolean(QStringLiteral("stall"), &faults.stall);
+    QList<qint64> codes;
+    if (f.numbers(QStringLiteral("mute"), 256, 0, VirtualStateReader::MaxWord, &codes)) {
+        faults.mute.clear();
+        for (qint64 code : codes)
+            faults.mute.append(quint32(code));
+    }
 }
 
 void VirtualReceiver::save(QJsonObject& root) const {

@@ -15,11 +15,13 @@
 class VirtualReceiver : public VirtualModule {
 public:
     static constexpr quint32 ReceiverLinkMode = 6;
+    // Largest receiver image a state file may describe (the transmitter's own flash).
+    static constexpr quint32 MaxImageSize = 16u * 1024u * 1024u;
 
     enum State : quint32 { Idle = 0, Receiving = 1, Installing = 2, Done = 3, Failed = 4, Unreachable = 5 };
 
     bool handle(VirtualTransmitter& tx, const VirtualCommand& command) override;
-    bool load(const QJsonObject& root, QString* error) override;
+    void load(const VirtualStateReader& root) override;
     void save(QJsonObject& root) const override;
     void reset() override;
 

@@ -7,6 +7,7 @@
 #include "virtualtx/VirtualIdentity.h"
 #include "virtualtx/VirtualModelMemory.h"
 #include "virtualtx/VirtualReceiver.h"
+#include "virtualtx/VirtualStateReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,8 +45,10 @@ void VirtualTransmitter::resetState() {
     m_pending.clear();
     m_hasLastReply = false;
     m_replyCount = 0;
+    m_writeCount = 0;
     m_linkMode = 1;
     m_log.clear();
+    m_refusedReports = 0;
 }
 
 qint64 VirtualTransmitter::nowMs() const { return Clock::instance()->nowMs(); }
@@ -111,13 +114,26 @@ int VirtualTransmitter::write(HidHandle handle, const unsigned char* data, size_
     {
         QMutexLocker lock(&m_mutex);
         refreshPresenceLocked();
-        if (m_faults.unplugged || !handleValidLocked(handle) || length < 1)
+        if (m_faults.unplugged || !handleValidLocked(handle))
             return -1;
-        // Byte 0 is the host library's report id; the device sees 280 bytes.
-        unsigned char report[280];
-        std::memset(report, 0, sizeof report);
-        std::memcpy(report, data + 1, std::min<size_t>(length - 1, sizeof report));
+        // The output report has one length and report id 0; anything else
+        // never reaches the device, as the HID layer refuses it.
+        if (length != ReportLength || !data || data[0] != 0) {
+            ++m_refusedReports;
+            return -1;
+        }
+        unsigned char report[ReportLength - 1];
+        std::memcpy(report, data + 1, sizeof report);
         const VirtualCommand command = VirtualCommand::parse(report);
+        if (m_faults.zeroWriteCommand < 0 || command.cmd == quint64(m_faults.zeroWriteCommand)) {
+            ++m_writeCount;
+            if (m_faults.zeroWrites > 0) {
+                --m_faults.zeroWrites; // sent nothing
+                return 0;
+            }
+            if (m_faults.zeroWriteEvery > 0 && m_writeCount % quint64(m_faults.zeroWriteEvery) == 0)
+                return 0;
+        }
         VirtualCommand logged = command;
         logged.data.clear();
         m_log.append(logged);
@@ -283,12 +299,18 @@ VirtualTransmitter::Faults VirtualTransmitter::faults() const {
 void VirtualTransmitter::setFaults(const Faults& f) {
     QMutexLocker lock(&m_mutex);
     m_faults = f;
+    m_writeCount = 0; // "every n-th write" counts from here
     m_returnAtMs = (f.unplugged && f.returnAfterMs >= 0) ? nowMs() + f.returnAfterMs : -1;
 }
 
 QVector<VirtualCommand> VirtualTransmitter::commandLog() const {
     QMutexLocker lock(&m_mutex);
     return m_log;
+}
+
+int VirtualTransmitter::refusedReports() const {
+    QMutexLocker lock(&m_mutex);
+    return m_refusedReports;
 }
 
 void VirtualTransmitter::clearCommandLog() {
@@ -299,14 +321,17 @@ void VirtualTransmitter::clearCommandLog() {
 // ---- state file ----
 
 namespace {
+// "284E", "0x284E" or a number.
 bool parseHex16(const QJsonValue& v, unsigned short* out) {
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d < 0 || d > 0xFFFF)
+        if (!(d >= 0 && d <= 0xFFFF) || d != double(int(d)))
             return false;
         *out = static_cast<unsigned short>(d);
         return true;
     }
+    if (!v.isString())
+        return false;
     QString s = v.toString();
     if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         s = s.mid(2);
@@ -320,42 +345,49 @@ bool parseHex16(const QJsonValue& v, unsigned short* out) {
 } // namespace
 
 bool VirtualTransmitter::loadState(const QJsonObject& root, QString* error) {
-    auto fail = [&](const QString& e) {
-        if (error)
-            *error = e;
-        return false;
-    };
     resetState();
     QMutexLocker lock(&m_mutex);
-    const QJsonObject usb = root.value(QStringLiteral("usb")).toObject();
-    if (usb.contains(QStringLiteral("vendorId")) && !parseHex16(usb.value(QStringLiteral("vendorId")), &m_vid))
-        return fail(QStringLiteral("usb.vendorId is not a 16-bit hexadecimal number"));
-    if (usb.contains(QStringLiteral("productId")) && !parseHex16(usb.value(QStringLiteral("productId")), &m_pid))
-        return fail(QStringLiteral("usb.productId is not a 16-bit hexadecimal number"));
-    if (usb.contains(QStringLiteral("interfaces"))) {
+    const VirtualStateReader state(root);
+    const VirtualStateReader usb = state.object(QStringLiteral("usb"));
+    auto readId = [&](const QString& key, unsigned short* out) {
+        if (usb.contains(key) && !parseHex16(usb.value(key), out))
+            usb.fail(key, QStringLiteral("must be a 16-bit hexadecimal text or number"));
+    };
+    readId(QStringLiteral("vendorId"), &m_vid);
+    readId(QStringLiteral("productId"), &m_pid);
+    QList<VirtualStateReader> interfaces;
+    if (usb.objects(QStringLiteral("interfaces"), MaxInterfaces, &interfaces)) {
         m_interfaces.clear();
-        for (const QJsonValue& v : usb.value(QStringLiteral("interfaces")).toArray()) {
-            const QJsonObject o = v.toObject();
-            const QString path = o.value(QStringLiteral("path")).toString();
-            if (path.isEmpty())
-                return fail(QStringLiteral("usb.interfaces[] needs a path"));
-            m_interfaces.append(Interface{path, o.value(QStringLiteral("interface")).toInt(0)});
+        for (const VirtualStateReader& i : interfaces) {
+            Interface entry;
+            if (!i.text(QStringLiteral("path"), MaxPathLength, &entry.path) || entry.path.isEmpty())
+                i.fail(QStringLiteral("path"), QStringLiteral("must be given as a text that is not empty"));
+            i.number(QStringLiteral("interface"), 0, 255, &entry.number);
+            m_interfaces.append(entry);
         }
     } else {
         m_interfaces = {Interface{QStringLiteral("virtual:%1:%2:mi_00").arg(hex4(m_vid).toLower(), hex4(m_pid).toLower()), 0}};
     }
-    const QJsonObject f = root.value(QStringLiteral("faults")).toObject();
-    m_faults.silent = f.value(QStringLiteral("silent")).toBool(false);
-    m_faults.dropEvery = qMax(0, f.value(QStringLiteral("dropEvery")).toInt(0));
-    m_faults.latePasses = qMax(0, f.value(QStringLiteral("latePasses")).toInt(0));
-    m_faults.staleReplies = qMax(0, f.value(QStringLiteral("staleReplies")).toInt(0));
-    m_faults.unplugged = f.value(QStringLiteral("unplugged")).toBool(false);
-    m_faults.returnAfterMs = static_cast<qint64>(f.value(QStringLiteral("returnAfterMs")).toDouble(-1));
+    const VirtualStateReader f = state.object(QStringLiteral("faults"));
+    f.boolean(QStringLiteral("silent"), &m_faults.silent);
+    f.number(QStringLiteral("dropEvery"), 0, VirtualStateReader::MaxCount, &m_faults.dropEvery);
+    f.number(QStringLiteral("latePasses"), 0, VirtualStateReader::MaxCount, &m_faults.latePasses);
+    f.number(QStringLiteral("staleReplies"), 0, VirtualStateReader::MaxCount, &m_faults.staleReplies);
+    f.number(QStringLiteral("zeroWrites"), 0, VirtualStateReader::MaxCount, &m_faults.zeroWrites);
+    f.number(QStringLiteral("zeroWriteEvery"), 0, VirtualStateReader::MaxCount, &m_faults.zeroWriteEvery);
+    f.number(QStringLiteral("zeroWriteCommand"), -1, VirtualStateReader::MaxWord, &m_faults.zeroWriteCommand);
+    f.boolean(QStringLiteral("unplugged"), &m_faults.unplugged);
+    f.number(QStringLiteral("returnAfterMs"), -1, VirtualStateReader::MaxDelayMs, &m_faults.returnAfterMs);
     m_returnAtMs = (m_faults.unplugged && m_faults.returnAfterMs >= 0) ? nowMs() + m_faults.returnAfterMs : -1;
     for (auto& m : m_modules)
-        if (!m->load(root, error))
-            return false;
-    return true;
+        m->load(state);
+    if (state.ok())
+        return true;
+    if (error)
+        *error = state.error();
+    lock.unlock();
+    resetState(); // nothing of a refused file stays
+    return false;
 }
 
 QJsonObject VirtualTransmitter::saveState() const {
@@ -376,6 +408,9 @@ QJsonObject VirtualTransmitter::saveState() const {
     f.insert(QStringLiteral("dropEvery"), m_faults.dropEvery);
     f.insert(QStringLiteral("latePasses"), m_faults.latePasses);
     f.insert(QStringLiteral("staleReplies"), m_faults.staleReplies);
+    f.insert(QStringLiteral("zeroWrites"), m_faults.zeroWrites);
+    f.insert(QStringLiteral("zeroWriteEvery"), m_faults.zeroWriteEvery);
+    f.insert(QStringLiteral("zeroWriteCommand"), double(m_faults.zeroWriteCommand));
     f.insert(QStringLiteral("unplugged"), m_faults.unplugged);
     f.insert(QStringLiteral("returnAfterMs"), static_cast<double>(m_faults.returnAfterMs));
     root.insert(QStringLiteral("faults"), f);

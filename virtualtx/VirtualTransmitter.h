@@ -23,6 +23,11 @@ class VirtualIdentity;
 // in virtualtx/README.md.
 class VirtualTransmitter : public HidTransport {
 public:
+    // Output report: the report id 0, then the 280 bytes the device sees.
+    static constexpr size_t ReportLength = 281;
+    static constexpr int MaxInterfaces = 16;
+    static constexpr int MaxPathLength = 260;
+
     struct Interface {
         QString path;
         int number = 0;
@@ -32,6 +37,9 @@ public:
         int dropEvery = 0;      // every n-th reply is lost (0 = none)
         int latePasses = 0;     // each reply is delivered n reads late
         int staleReplies = 0;   // the next n commands are answered with the previous reply
+        int zeroWrites = 0;     // the next n writes send nothing and return 0
+        int zeroWriteEvery = 0; // every n-th write sends nothing and returns 0 (0 = none)
+        qint64 zeroWriteCommand = -1; // the two above count only writes of this command code (-1 = any)
         bool unplugged = false; // absent from enumeration; open handles fail
         qint64 returnAfterMs = -1; // an unplugged device comes back after this long (-1 = never)
     };
@@ -87,6 +95,8 @@ public:
 
     // Every command received, in order (tests inspect it).
     QVector<VirtualCommand> commandLog() const;
+    // Writes refused for their length or report id (never handled, not logged).
+    int refusedReports() const;
     void clearCommandLog();
     // Whether the device can be found, opened and talked to at all.
     VirtualIdentity* identity() const { return m_identity; }
@@ -119,8 +129,10 @@ private:
     VirtualReply m_lastReply;
     bool m_hasLastReply = false;
     quint64 m_replyCount = 0;
+    quint64 m_writeCount = 0;
     quint32 m_linkMode = 1;
     QVector<VirtualCommand> m_log;
+    int m_refusedReports = 0;
     std::function<void(const QString&)> m_removalListener;
     QStringList m_pendingRemovals;
 };

@@ -15,8 +15,10 @@ const QString Unsupported = QStringLiteral("导入的数据来自不支持的其
 QString writeFile(const QTemporaryDir& dir, quint32 productId, int models, int length, int systemLength) {
     ModelFile f;
     f.productId = productId;
-    f.layoutA = 0xA1;
-    f.layoutB = 0xB2;
+    // The layout words of the virtual transmitter's memory: its import header must fit.
+    const VirtualModelMemory device;
+    f.layoutA = device.layoutA;
+    f.layoutB = device.layoutB;
     f.layoutC = 0xC3;
     for (int k = 0; k < models; ++k) {
         f.modelData += VirtualModelMemory::pattern(500 + k, length);
@@ -223,6 +225,100 @@ private slots:
         QVERIFY(rig.vt.commandLog().isEmpty());
         for (int s = 0; s < before.size(); ++s)
             QCOMPARE(rig.memory()->modelSlots[s].data, before.at(s));
+    }
+
+    void headerMustFitTheTransmitter_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("fits") << QString();
+        QTest::newRow("other layout word A") << "layoutA";
+        QTest::newRow("other layout word B") << "layoutB";
+        QTest::newRow("other model length") << "modelLength";
+    }
+    void headerMustFitTheTransmitter() {
+        QFETCH(QString, change);
+        ModelTestRig rig;
+        VirtualModelMemory* mem = rig.memory();
+        mem->configure(4, 0x140, 0x20);
+        if (change == QLatin1String("layoutA"))
+            ++mem->layoutA;
+        if (change == QLatin1String("layoutB"))
+            ++mem->layoutB;
+        if (change == QLatin1String("modelLength"))
+            mem->configure(4, 0x100, 0x20);
+        QVector<QByteArray> before;
+        for (const auto& slot : mem->modelSlots)
+            before << slot.data;
+        QTemporaryDir dir;
+        QCOMPARE(checkFile(writeFile(dir, 0x8E00, 2, 0x140, 0x20)).errors, QStringList());
+        const WorkerReport r = importMapped({0, 1});
+        QCOMPARE(mem->headerCount, 1);
+        if (change.isEmpty()) {
+            QCOMPARE(r.errors, QStringList());
+            QCOMPARE(mem->modelSlots[1].data, VirtualModelMemory::pattern(501, 0x140));
+            return;
+        }
+        // The transmitter refuses every write after a header that does not fit its memory.
+        QCOMPARE(r.errors, QStringList{QStringLiteral("USB线已断开，请检查连接")});
+        QVERIFY(mem->refusedWrites > 0);
+        QCOMPARE(mem->storeCount, 0);
+        for (int s = 0; s < before.size(); ++s)
+            QCOMPARE(mem->modelSlots[s].data, before.at(s));
+    }
+
+    void slowConfirmationsAndWritesThatSendNothing_data() {
+        QTest::addColumn<int>("ackMs");
+        QTest::addColumn<int>("zeroWriteEvery");
+        QTest::addColumn<int>("zeroWriteCommand"); // -1 = any write
+        QTest::addColumn<bool>("firstModelChunkLost");
+        for (int ackMs : {150, 250, 420}) {
+            for (int every : {0, 4, 5, 7})
+                QTest::addRow("ack %d ms, every %d. write lost", ackMs, every) << ackMs << every << -1 << false;
+            // The third data write is a model's first chunk, sent while the system data's
+            // repeated confirmation (same offset 0) is still on its way.
+            for (int every : {3, 5})
+                QTest::addRow("ack %d ms, every %d. data write lost", ackMs, every) << ackMs << every << 0x69 << false;
+            // Never taken: only the late confirmation of the system data could "confirm" it.
+            QTest::addRow("ack %d ms, first model chunk never taken", ackMs) << ackMs << 0 << -1 << true;
+        }
+    }
+    void slowConfirmationsAndWritesThatSendNothing() {
+        QFETCH(int, ackMs);
+        QFETCH(int, zeroWriteEvery);
+        QFETCH(int, zeroWriteCommand);
+        QFETCH(bool, firstModelChunkLost);
+        ModelTestRig rig;
+        VirtualModelMemory* mem = rig.memory();
+        // One-chunk system data: its late confirmation carries the offset of a model's first chunk.
+        mem->configure(20, 0x300, 0x80);
+        QTemporaryDir dir;
+        QCOMPARE(checkFile(writeFile(dir, 0x8E00, 20, 0x300, 0x80)).errors, QStringList());
+        for (auto& slot : mem->modelSlots)
+            slot.data.fill('\x11');
+        mem->systemData.fill('\x22');
+        mem->chunkAckMs = ackMs;
+        if (firstModelChunkLost) {
+            mem->faults.lostChunkRegion = 2;
+            mem->faults.lostChunkOffset = 0;
+        }
+        VirtualTransmitter::Faults f;
+        f.zeroWriteEvery = zeroWriteEvery;
+        f.zeroWriteCommand = zeroWriteCommand;
+        rig.vt.setFaults(f);
+        const WorkerReport r = importMapped(identity(20));
+        QCOMPARE(r.messages(), 1);
+        if (!r.errors.isEmpty()) {
+            QCOMPARE(r.errors, QStringList{QStringLiteral("USB线已断开，请检查连接")});
+            QCOMPARE(mem->storeCount, 0);
+            return;
+        }
+        // Confirmed means written: every byte arrived where it belongs.
+        QCOMPARE(r.successes, QStringList{QStringLiteral("导入成功")});
+        QCOMPARE(mem->systemData, VirtualModelMemory::pattern(900, 0x80));
+        for (int s = 0; s < 20; ++s) {
+            QCOMPARE(mem->modelSlots[s].data, VirtualModelMemory::pattern(500 + s, 0x300));
+            QCOMPARE(mem->modelSlots[s].name, QByteArray("FILE ") + QByteArray::number(s));
+        }
+        QCOMPARE(mem->storeCount, 1);
     }
 
     void importFailures_data() {

@@ -3,6 +3,7 @@
 #include "tests/model/ModelTestRig.h"
 #include "tests/support/TestSupport.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +100,109 @@ private slots:
         ModelFile file;
         QVERIFY(ModelFile::parse(readFile(dir.filePath(QStringLiteral("one.kvdll"))), &file));
         QCOMPARE(file.model(0), rig.memory()->modelSlots[0].data);
+    }
+
+    void slowAnswers_data() {
+        QTest::addColumn<int>("ackMs");
+        QTest::addColumn<bool>("firstModelChunkLost");
+        QTest::addColumn<bool>("succeeds");
+        for (int ackMs : {150, 250, 600}) {
+            QTest::addRow("answers after %d ms", ackMs) << ackMs << false << true;
+            QTest::addRow("answers after %d ms, first model chunk lost", ackMs) << ackMs << true << false;
+        }
+        QTest::newRow("answers after the chunk's window") << 1200 << false << false;
+    }
+    void slowAnswers() {
+        QFETCH(int, ackMs);
+        QFETCH(bool, firstModelChunkLost);
+        QFETCH(bool, succeeds);
+        ModelTestRig rig;
+        VirtualModelMemory* mem = rig.memory();
+        mem->configure(3, 0x300, 0x80); // one-chunk system data: its late answers carry offset 0
+        chooseSlots({0, 1, 2});
+        mem->chunkAckMs = ackMs;
+        if (firstModelChunkLost) {
+            mem->faults.lostChunkRegion = 2;
+            mem->faults.lostChunkOffset = 0;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("slow.kvdll"));
+        OutputThread worker(path);
+        const WorkerReport r = runWorker(worker);
+        QCOMPARE(r.messages(), 1);
+        if (!succeeds) {
+            QCOMPARE(r.errors, QStringList{QStringLiteral("USB线已断开，请检查连接")});
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QCOMPARE(r.errors, QStringList());
+        ModelFile file;
+        QVERIFY(ModelFile::parse(readFile(path), &file));
+        QCOMPARE(file.systemData, mem->systemData);
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(file.model(k), mem->modelSlots[k].data);
+    }
+
+    // Contents a state file can give and the default pattern never holds.
+    void stateFileContents_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("nameField");
+        QTest::addColumn<QString>("message"); // empty = exported
+        const QByteArray ff20(20, char(0xFF));
+        QByteArray mixed = VirtualModelMemory::pattern(7, 0x120);
+        for (int i = 0; i < mixed.size(); i += 3)
+            mixed[i] = char(0xFF);
+        QTest::newRow("0xFF throughout the data") << mixed << QByteArray("PLANE") << QString();
+        QTest::newRow("20 bytes 0xFF at the start") << ff20 + mixed.mid(20) << QByteArray("PLANE") << QString();
+        QTest::newRow("second chunk starting with 20 bytes 0xFF")
+            << mixed.left(256) + ff20 + '\x01' + mixed.mid(277) << QByteArray("PLANE") << QString();
+        QTest::newRow("name with bytes after its zero")
+            << mixed << QByteArray("AB\0garbage", 10) << QString();
+        QTest::newRow("name field of 20 bytes without zero")
+            << mixed << QByteArray("TWENTY-BYTE-NAME-XYZ") << QString();
+        QTest::newRow("name field starting with zero") << mixed << QByteArray("\0XY", 3) << QString();
+        // The protocol's mark of a broken link: the reader cannot tell it from such data.
+        const QString broken = QStringLiteral("通信超时，请重启遥控器再试！超时后USB通信数据会出错，重启才可修复此错误！");
+        QTest::newRow("21 bytes 0xFF at the start") << ff20 + char(0xFF) + mixed.mid(21) << QByteArray("PLANE") << broken;
+        QTest::newRow("second chunk all 0xFF") << mixed.left(256) + QByteArray(0x20, char(0xFF)) << QByteArray("PLANE")
+                                               << broken;
+    }
+    void stateFileContents() {
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, nameField);
+        QFETCH(QString, message);
+        ModelTestRig rig;
+        const QJsonObject state{
+            {QStringLiteral("receiver"), QJsonObject{{QStringLiteral("present"), false}}},
+            {QStringLiteral("modelMemory"),
+             QJsonObject{{QStringLiteral("modelCount"), 2},
+                         {QStringLiteral("modelLength"), 0x120},
+                         {QStringLiteral("systemDataLength"), 0x10},
+                         {QStringLiteral("slots"),
+                          QJsonArray{QJsonObject{{QStringLiteral("dataBase64"), QString::fromLatin1(data.toBase64())},
+                                                 {QStringLiteral("nameBase64"),
+                                                  QString::fromLatin1(nameField.toBase64())}}}}}}};
+        QString error;
+        QVERIFY2(rig.vt.loadState(state, &error), qPrintable(error));
+        QCOMPARE(rig.memory()->modelSlots[0].data, data);
+        QCOMPARE(rig.memory()->modelSlots[0].name, nameField);
+        chooseSlots({0});
+        const QByteArray name = nameField.left(nameField.indexOf('\0') < 0 ? 20 : nameField.indexOf('\0'));
+        QCOMPARE(DataManager::instance()->modelList.value(0).nameBytes, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("edge.kvdll"));
+        OutputThread worker(path);
+        const WorkerReport r = runWorker(worker);
+        if (!message.isEmpty()) {
+            QCOMPARE(r.errors, QStringList{message});
+            return;
+        }
+        QCOMPARE(r.errors, QStringList());
+        ModelFile file;
+        QVERIFY(ModelFile::parse(readFile(path), &file));
+        QCOMPARE(file.model(0), data);
+        QCOMPARE(file.records[0].name, name); // up to the zero; the length is the answer's
+        QCOMPARE(file.records[0].nameLength, quint32(nameField.size()));
     }
 
     void failures_data() {

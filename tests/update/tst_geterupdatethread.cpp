@@ -235,6 +235,45 @@ private slots:
         QVERIFY(linkAnswers());
     }
 
+    void acknowledgementsSlowerThanAReadPass_data() {
+        QTest::addColumn<int>("ackMs");
+        QTest::addColumn<int>("zeroWriteEvery");
+        QTest::addColumn<bool>("succeeds");
+        // A block's window is 10 s: answers within it complete the update, later ones fail it.
+        for (int ackMs : {150, 250, 1000})
+            for (int every : {0, 4, 5, 9})
+                QTest::addRow("ack %d ms, every %d. write lost", ackMs, every) << ackMs << every << true;
+        QTest::newRow("ack after the block's window") << 10500 << 0 << false;
+    }
+    void acknowledgementsSlowerThanAReadPass() {
+        QFETCH(int, ackMs);
+        QFETCH(int, zeroWriteEvery);
+        QFETCH(bool, succeeds);
+        rx()->blockAckMs = ackMs;
+        rx()->firmware = QByteArrayLiteral("old firmware");
+        VirtualTransmitter::Faults f;
+        f.zeroWriteEvery = zeroWriteEvery;
+        vt.setFaults(f);
+        const QByteArray image = pattern(256 * 5 + 17, 9);
+        const Result r = update(false, image);
+        QCOMPARE(r.messages(), 1);
+        if (!succeeds) {
+            QCOMPARE(r.errors, QStringList{QStringLiteral("更新失败！请重试！失败原因：未接收到数据返回!")});
+            QCOMPARE(rx()->firmware, QByteArrayLiteral("old firmware"));
+            return;
+        }
+        QCOMPARE(r.errors, QStringList());
+        QCOMPARE(r.successes, QStringList{QStringLiteral("更新成功")});
+        QCOMPARE(rx()->firmware, image);
+        QCOMPARE(vt.identity()->rxFirmwareVersion, QStringLiteral("2.7"));
+        // Each block went out only after the one before it had been taken: offsets never skip one.
+        quint32 highest = 0;
+        for (const VirtualCommand& c : sent(0x73)) {
+            QVERIFY2(c.arg3 <= highest, qPrintable(QString::number(c.arg3)));
+            highest = qMax(highest, c.arg3 + 256);
+        }
+    }
+
     void unreadableImageIsRefused() {
         const Result r = update(false, QByteArray());
         QCOMPARE(r.errors, QStringList{QStringLiteral(

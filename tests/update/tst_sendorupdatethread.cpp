@@ -268,6 +268,61 @@ private slots:
         QCOMPARE(offsets, (QList<quint32>{0, 0, 0, 0, 256, 512}));
     }
 
+    void writesThatSendNothingAreSentAgain_data() {
+        QTest::addColumn<int>("command"); // -1 = any
+        QTest::addColumn<int>("lostWrites");
+        QTest::addColumn<int>("every");
+        QTest::newRow("every 3rd block write") << 0x05 << 0 << 3;
+        QTest::newRow("first two sector erases") << 0x04 << 2 << 0;
+        QTest::newRow("first two CRC-16 requests") << 0x08 << 2 << 0;
+        QTest::newRow("every 7th write of any kind") << -1 << 0 << 7;
+    }
+    void writesThatSendNothingAreSentAgain() {
+        QFETCH(int, command);
+        QFETCH(int, lostWrites);
+        QFETCH(int, every);
+        VirtualTransmitter::Faults f;
+        f.zeroWriteCommand = command;
+        f.zeroWrites = lostWrites;
+        f.zeroWriteEvery = every;
+        vt.setFaults(f);
+        const QByteArray internal = pattern(2000, 5);
+        const QByteArray external = pattern(0x14000, 6);
+        const qint64 start = clock.nowMs();
+        const Result r = update(internal, external);
+        QCOMPARE(r.errors, QStringList());
+        QCOMPARE(r.successes, QStringList{QStringLiteral("更新成功")});
+        QCOMPARE(flash()->internalFlash, internal);
+        QCOMPARE(flash()->externalFlash.left(external.size()), external);
+        // Sent again at once, not after waiting out a step's deadline for an answer that cannot come.
+        QVERIFY2(clock.nowMs() - start < 60000, qPrintable(QString::number(clock.nowMs() - start)));
+    }
+
+    void resetIsSentAgainWhileNothingWasSent_data() {
+        QTest::addColumn<int>("lostWrites");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("sent at once") << 0 << 1;
+        QTest::newRow("after one write that sent nothing") << 1 << 1;
+        QTest::newRow("after four") << 4 << 1;
+        QTest::newRow("never within the 5 s") << 10 << 0;
+    }
+    void resetIsSentAgainWhileNothingWasSent() {
+        QFETCH(int, lostWrites);
+        QFETCH(int, resets);
+        VirtualTransmitter::Faults f;
+        f.zeroWrites = lostWrites;
+        f.zeroWriteCommand = 0x07;
+        vt.setFaults(f);
+        const QByteArray internal = pattern(300, 3);
+        const Result r = update(internal, QByteArray());
+        // The step ends the update as a success either way; the transmitter restarts only when reached.
+        QCOMPARE(r.successes, QStringList{QStringLiteral("更新成功")});
+        QCOMPARE(flash()->resets, resets);
+        QCOMPARE(sent(0x07).size(), resets);
+        QCOMPARE(vt.faults().zeroWrites, resets == 1 ? 0 : lostWrites - 6); // one send a second for 5 s
+        QCOMPARE(flash()->internalFlash, internal);
+    }
+
     void lateReplyCompletesItsStep_data() {
         QTest::addColumn<quint32>("cmd");
         QTest::newRow("erase answered after the 5 s poll") << 0x03u;

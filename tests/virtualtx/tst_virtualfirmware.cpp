@@ -190,6 +190,36 @@ private slots:
         QVERIFY(r->faults.stall);
     }
 
+    void answeredChecksumsAreRecorded_data() {
+        QTest::addColumn<bool>("bad");
+        QTest::newRow("matching") << false;
+        QTest::newRow("deliberately wrong") << true;
+    }
+    void answeredChecksumsAreRecorded() {
+        QFETCH(bool, bad);
+        flash()->faults.badCrc16 = bad;
+        flash()->faults.badCrc32 = bad;
+        QCOMPARE(flash()->lastCrc16, qint64(-1));
+        QCOMPARE(flash()->lastCrc32, qint64(-1));
+        mode(2);
+        QCOMPARE(exchange(0x03, 600), 0x03u);
+        QCOMPARE(exchange(0x05, 0, 256, 1, 0, QByteArray(256, 'a')), 0x05u);
+        QCOMPARE(exchange(0x08), 0x08u);
+        const quint32 crc16 = usb->replyArg3;
+        QCOMPARE(exchange(0x06, 0x80000, 0x100, 0xFFFFFFFF), 0x06u);
+        const quint32 crc32 = usb->replyArg3;
+        // What was answered, right or wrong, can be checked from outside in the state file.
+        const QJsonObject saved = vt.saveState().value(QStringLiteral("flash")).toObject();
+        QCOMPARE(saved.value(QStringLiteral("lastCrc16")).toDouble(), double(crc16));
+        QCOMPARE(saved.value(QStringLiteral("lastCrc32")).toDouble(), double(crc32));
+        QCOMPARE(crc32 == Crc32::compute(QByteArray(0x100, char(0xFF)), 0xFFFFFFFF), !bad);
+        VirtualTransmitter other;
+        QString error;
+        QVERIFY2(other.loadState(vt.saveState(), &error), qPrintable(error));
+        QCOMPARE(other.module<VirtualFlash>()->lastCrc16, qint64(crc16));
+        QCOMPARE(other.module<VirtualFlash>()->lastCrc32, qint64(crc32));
+    }
+
     void loadRejects_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("flash larger than its capacity")
