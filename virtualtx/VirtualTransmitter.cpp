@@ -420,7 +420,8 @@ QJsonObject VirtualTransmitter::saveState() const {
 }
 
 bool VirtualTransmitter::loadStateFile(const QString& path, QString* error) {
-    constexpr qint64 MaxStateFileSize = qint64(64) << 20; // far above any memory the device can hold
+    // Every memory at its bound, written as base64, stays under 110 MB.
+    constexpr qint64 MaxStateFileSize = qint64(128) << 20;
     QByteArray bytes;
     const RegularFile::Status status = RegularFile::read(path, MaxStateFileSize, &bytes);
     if (status != RegularFile::Status::Ok) {
