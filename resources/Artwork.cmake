@@ -5,8 +5,10 @@
 #   korvex_artwork             custom target that renders every image
 #   KORVEX_ARTWORK_QRC         generated .qrc (prefix "/", files under "Img/")
 #   korvex_artwork_resources   object library holding the compiled .qrc; link
-#                              it (or add KORVEX_ARTWORK_QRC to a target's
-#                              sources) to get the ":/Img/..." paths
+#                              it to get the ":/Img/..." paths. A target that
+#                              lists KORVEX_ARTWORK_QRC among its own sources
+#                              instead needs add_dependencies(<t> korvex_artwork)
+#                              so the pictures exist before rcc reads the list.
 #   KORVEX_ARTWORK_ICON_SVG    the scalable application icon
 #   korvex_artwork_icon(OUT SIZE)  renders the application icon at SIZE
 #
