@@ -41,11 +41,11 @@ int fail(const QString &message)
     return 1;
 }
 
-bool parseLayer(const QString &spec, Layer *layer)
+bool parseLayer(const QString &text, Layer *layer)
 {
     static const QRegularExpression re(
         QStringLiteral("^([^@=]+)(?:@([-0-9.]+),([-0-9.]+),([0-9.]+),([0-9.]+))?(?:=(#[0-9A-Fa-f]{6,8}))?$"));
-    const QRegularExpressionMatch m = re.match(spec);
+    const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return false;
     layer->file = m.captured(1);
@@ -139,10 +139,10 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("--frames needs a .gif output"));
 
     QList<Layer> layers;
-    for (const QString &spec : args) {
+    for (const QString &text : args) {
         Layer layer;
-        if (!parseLayer(spec, &layer))
-            return fail(QStringLiteral("bad layer ") + spec);
+        if (!parseLayer(text, &layer))
+            return fail(QStringLiteral("bad layer ") + text);
         if (!QSvgRenderer(layer.file).isValid())
             return fail(QStringLiteral("cannot read ") + layer.file);
         layers.append(layer);
