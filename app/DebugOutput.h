@@ -3,12 +3,15 @@
 #include <QString>
 #include <QtGlobal>
 
-// The optional debug-output handler: every message as "[type] text" on the
-// debugger output. Secrets from the deployment configuration are masked.
+// The program's message handler. Every message goes, as "[type] text" with
+// the secrets of the deployment configuration masked, to the day's log file
+// (LogFile) and, when requested, to the debugger output; without that request
+// Qt's own output keeps the messages it showed before, masked as well.
 class DebugOutput {
 public:
     static QString format(QtMsgType type, const QString& text);
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text);
-    // Installs the handler when the program got exactly two extra arguments.
+    // Installs the handler. Returns whether the debugger output was requested:
+    // the program got exactly two extra arguments.
     static bool installIfRequested(int argc);
 };

@@ -1,5 +1,6 @@
 #include "data/DataManager.h"
 
+#include "app/LogFile.h"
 #include "platform/Platform.h"
 
 #include <QDebug>
@@ -34,6 +35,8 @@ void DataManager::initDirectories(bool secondary) {
             qDebug() << "create Dir!";
         }
     }
+    // From here on the day's log file lives in the tree's Log folder.
+    LogFile::instance().setDirectory(logDirectory);
 
     const QString path = settingsPath();
     if (!QFile::exists(path)) {

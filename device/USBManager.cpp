@@ -1,8 +1,10 @@
 #include "device/USBManager.h"
 
+#include "device/LinkHistory.h"
 #include "platform/Clock.h"
 #include "platform/Deadline.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QtEndian>
@@ -66,6 +68,8 @@ void USBManager::openDevice() {
     device = hid->openPath(chosen);
     if (device) {
         isOpen = true;
+        LinkHistory::instance().begin(QStringLiteral("link to %1:%2 opened %3")
+                                          .arg(vid, pid, QDateTime::currentDateTime().toString(Qt::ISODate)));
         qDebug().noquote() << "open usb sucess :" << vid + QLatin1Char(' ') + pid;
     } else {
         qDebug().noquote() << "open usb error: " << vid + QLatin1Char(' ') + pid;
@@ -121,6 +125,16 @@ int USBManager::send(const CommandBlock& command, const unsigned char* data) {
         device, reinterpret_cast<const unsigned char*>(report.constData()), static_cast<size_t>(report.size()));
     clock->sleepMs(10);
     isOpen = result >= 0;
+    LinkHistory::Exchange sent;
+    sent.sent = true;
+    sent.seq = command.seq;
+    sent.words[0] = command.cmd;
+    sent.words[1] = command.arg1;
+    sent.words[2] = command.arg2;
+    sent.words[3] = command.arg3;
+    sent.words[4] = command.arg4;
+    sent.result = result;
+    LinkHistory::instance().record(sent);
     qCDebug(linkTrace) << "write command : " << block.seq << command.cmd << command.arg1 << command.arg2 << command.arg3
              << command.arg4 << result;
     return result;
@@ -152,6 +166,11 @@ int USBManager::receive(int timeoutMs, bool withData) {
     std::memset(buffer, 0, sizeof buffer);
     replyCmd = 0;
     const int n = HidTransport::instance()->read(device, buffer, sizeof buffer, timeoutMs);
+    if (n <= 0) {
+        LinkHistory::Exchange nothing; // a silent or vanished device is worth seeing too
+        nothing.result = n;
+        LinkHistory::instance().record(nothing);
+    }
     if (n < 0) {
         // A vanished device fails at once; wait out the read time as a quiet one would.
         Clock::instance()->sleepMs(timeoutMs);
@@ -167,6 +186,15 @@ int USBManager::receive(int timeoutMs, bool withData) {
     replyArg4 = qFromLittleEndian<quint32>(buffer + 20);
     if (withData)
         std::memcpy(replyData.data(), buffer + 24, DataSize);
+    LinkHistory::Exchange reply;
+    reply.seq = echo;
+    reply.words[0] = replyCmd;
+    reply.words[1] = replyArg1;
+    reply.words[2] = replyArg2;
+    reply.words[3] = replyArg3;
+    reply.words[4] = replyArg4;
+    reply.result = n;
+    LinkHistory::instance().record(reply);
     qCDebug(linkTrace) << "get command : " << echo << replyCmd << replyArg1 << replyArg2 << replyArg3 << replyArg4 << n;
     return n;
 }

@@ -14,6 +14,7 @@ PACKAGES=(
   mariadb-server mariadb-client
   python3 python3-aiosmtpd
   nginx-light openssl curl imagemagick
+  appstream dpkg-dev
 )
 
 missing=()

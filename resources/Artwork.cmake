@@ -1,0 +1,144 @@
+# Artwork: the SVG sources in resources/art are rendered at build time into
+# the images compiled into the program.
+#
+# Provides
+#   korvex_artwork             custom target that renders every image
+#   KORVEX_ARTWORK_QRC         generated .qrc (prefix "/", files under "Img/")
+#   korvex_artwork_resources   object library holding the compiled .qrc; link
+#                              it to get the ":/Img/..." paths. A target that
+#                              lists KORVEX_ARTWORK_QRC among its own sources
+#                              instead needs add_dependencies(<t> korvex_artwork)
+#                              so the pictures exist before rcc reads the list.
+#   KORVEX_ARTWORK_ICON_SVG    the scalable application icon
+#   korvex_artwork_icon(OUT SIZE)  renders the application icon at SIZE
+#
+# Sizes and layout (images are plain pictures without words, so every label
+# comes from the widget's translated text):
+#   BackgroudImage.jpg        1016 x 626 window background
+#   <Page>Widget[No].png      120 x 64 bottom page button; the 24 px icon sits
+#                             at the top (y 8..32), the widget's text belongs
+#                             below it (padding-top about 34 px). "No" is the
+#                             unselected state, the plain one selected/hover.
+#   personMain[Mouse].png     24 x 24 icon, blue / white on hover
+#   closeBtn[Mouse].png, miniBtn[Mouse].png   32 x 32, for dark title rows
+#   tipsBack.png              420 x 220, 40 px dark title row over a light card
+#   progressForm.png          460 x 260, same layout as tipsBack
+#   lastPhono.gif             64 x 64 endless spinner on the card colour
+#   newGroundBack.png         440 x 600 login dialog background
+#   english.png, chinese.png  36 x 24 language flags
+#   delete.png                20 x 20
+#   reportPicture.png         840 x 72, six steps centred at x = 70 + 140 i
+#   appIcon.png               256 x 256 (appIcon.svg beside it)
+
+include_guard(GLOBAL)
+
+set(KORVEX_ART_DIR ${CMAKE_CURRENT_LIST_DIR}/art)
+set(KORVEX_ARTWORK_OUT ${CMAKE_BINARY_DIR}/artwork)
+set(KORVEX_ARTWORK_QRC ${KORVEX_ARTWORK_OUT}/korvex_artwork.qrc)
+set(KORVEX_ARTWORK_ICON_SVG ${KORVEX_ART_DIR}/app-icon.svg)
+
+find_package(Qt5 5.15 REQUIRED COMPONENTS Gui Svg)
+
+add_executable(korvex-rasterise
+    ${CMAKE_CURRENT_LIST_DIR}/rasteriser/main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rasteriser/GifWriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rasteriser/GifWriter.h)
+target_link_libraries(korvex-rasterise PRIVATE Qt5::Gui Qt5::Svg)
+
+set(KORVEX_ARTWORK_FILES)
+
+# korvex_art(NAME SIZE [--option value]... LAYER...): renders Img/NAME with
+# korvex-rasterise; layer files are relative to resources/art.
+function(korvex_art name size)
+    set(_opts)
+    set(_layers)
+    set(_deps korvex-rasterise)
+    set(_expect_value FALSE)
+    foreach(_a ${ARGN})
+        if(_expect_value)
+            list(APPEND _opts ${_a})
+            set(_expect_value FALSE)
+        elseif(_a MATCHES "^--")
+            list(APPEND _opts ${_a})
+            set(_expect_value TRUE)
+        else()
+            string(REGEX REPLACE "[@=].*$" "" _file ${_a})
+            list(APPEND _layers ${KORVEX_ART_DIR}/${_a})
+            list(APPEND _deps ${KORVEX_ART_DIR}/${_file})
+        endif()
+    endforeach()
+    set(_out ${KORVEX_ARTWORK_OUT}/Img/${name})
+    add_custom_command(OUTPUT ${_out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_ARTWORK_OUT}/Img
+        COMMAND korvex-rasterise ${_opts} ${_out} ${size} ${_layers}
+        DEPENDS ${_deps}
+        COMMENT "Rendering Img/${name}"
+        VERBATIM)
+    set(KORVEX_ARTWORK_FILES ${KORVEX_ARTWORK_FILES} Img/${name} PARENT_SCOPE)
+endfunction()
+
+set(_accent "#3D8FFF")     # icons on the dark frame: selected, hover, links
+set(_muted "#A9B6C8")      # secondary text colour on the dark frame
+set(_ink "#6B7280")        # secondary text colour on light cards
+set(_card "#F5F7FA")
+set(_white "#FFFFFF")
+set(_blue "#1E7BFF")        # accent on light cards
+
+korvex_art(BackgroudImage.jpg 1016x626 --background "#0F1B2D" --quality 94 background.svg)
+korvex_art(newGroundBack.png 440x600 login-background.svg)
+
+# Bottom page buttons: the picture names keep the page words of the layout.
+foreach(_page Home:home Devices:devices Repair:repair FAQuestion:faq Prodect:product)
+    string(REPLACE ":" ";" _pair ${_page})
+    list(GET _pair 0 _word)
+    list(GET _pair 1 _icon)
+    korvex_art(${_word}Widget.png 120x64 page-button-selected.svg icons/${_icon}.svg@48,8,24,24=${_accent})
+    korvex_art(${_word}WidgetNo.png 120x64 icons/${_icon}.svg@48,8,24,24=${_muted})
+endforeach()
+
+korvex_art(personMain.png 24x24 icons/person.svg=${_accent})
+korvex_art(personMainMouse.png 24x24 icons/person.svg=${_white})
+korvex_art(closeBtn.png 32x32 icons/close.svg@6,6,20,20=${_muted})
+korvex_art(closeBtnMouse.png 32x32 title-button-hover-close.svg icons/close.svg@6,6,20,20=${_white})
+korvex_art(miniBtn.png 32x32 icons/minimise.svg@6,6,20,20=${_muted})
+korvex_art(miniBtnMouse.png 32x32 title-button-hover.svg icons/minimise.svg@6,6,20,20=${_white})
+korvex_art(tipsBack.png 420x220 dialog-back.svg)
+korvex_art(progressForm.png 460x260 progress-back.svg)
+korvex_art(lastPhono.gif 64x64 --background ${_card} --frames 24 --delay 4 spinner.svg)
+korvex_art(english.png 36x24 flag-english.svg)
+korvex_art(chinese.png 36x24 flag-chinese.svg)
+korvex_art(delete.png 20x20 icons/delete.svg=${_ink})
+korvex_art(reportPicture.png 840x72 report-steps.svg
+    icons/clipboard.svg@56,22,28,28=${_blue} icons/check.svg@196,22,28,28=${_blue}
+    icons/product.svg@336,22,28,28=${_blue} icons/repair.svg@476,22,28,28=${_blue}
+    icons/truck.svg@616,22,28,28=${_blue} icons/signature.svg@756,22,28,28=${_blue})
+korvex_art(appIcon.png 256x256 app-icon.svg)
+
+# The resource list is written at configure time (kept when unchanged); the
+# resource compiler checks the listed pictures' times on every build, and
+# korvex_artwork renders them before any target that compiles the list.
+set(_qrc_lines "<RCC>\n    <qresource prefix=\"/\">\n")
+set(_outputs)
+foreach(_f ${KORVEX_ARTWORK_FILES})
+    string(APPEND _qrc_lines "        <file>${_f}</file>\n")
+    list(APPEND _outputs ${KORVEX_ARTWORK_OUT}/${_f})
+endforeach()
+string(APPEND _qrc_lines "        <file alias=\"Img/appIcon.svg\">${KORVEX_ARTWORK_ICON_SVG}</file>\n")
+string(APPEND _qrc_lines "    </qresource>\n</RCC>\n")
+file(WRITE ${KORVEX_ARTWORK_OUT}/korvex_artwork.qrc.tmp "${_qrc_lines}")
+configure_file(${KORVEX_ARTWORK_OUT}/korvex_artwork.qrc.tmp ${KORVEX_ARTWORK_QRC} COPYONLY)
+add_custom_target(korvex_artwork DEPENDS ${_outputs})
+
+add_library(korvex_artwork_resources OBJECT ${KORVEX_ARTWORK_QRC})
+set_target_properties(korvex_artwork_resources PROPERTIES AUTORCC ON AUTOMOC OFF AUTOUIC OFF)
+add_dependencies(korvex_artwork_resources korvex_artwork)
+
+# korvex_artwork_icon(OUT SIZE): the application icon rendered at SIZE x SIZE
+# into OUT (installed icon sizes).
+function(korvex_artwork_icon out size)
+    add_custom_command(OUTPUT ${out}
+        COMMAND korvex-rasterise ${out} ${size}x${size} ${KORVEX_ARTWORK_ICON_SVG}
+        DEPENDS korvex-rasterise ${KORVEX_ARTWORK_ICON_SVG}
+        COMMENT "Rendering the ${size} px application icon"
+        VERBATIM)
+endfunction()

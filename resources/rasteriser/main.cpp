@@ -1,0 +1,176 @@
+// Build-time tool: renders the artwork sources into the images compiled into
+// the program.
+//
+//   korvex-rasterise [options] OUT WIDTHxHEIGHT LAYER...
+//
+// LAYER is FILE.svg[@X,Y,W,H][=#RRGGBB]: the drawing is rendered into the
+// given rectangle (whole image when omitted) and, with a colour, tinted in
+// that single colour (line icons are drawn in one colour and recoloured per
+// state). Layers are painted in order.
+//
+// Options:
+//   --background #RRGGBB   fill before the layers (JPG and GIF always get one)
+//   --frames N             animated GIF of N frames, the layers turned by
+//                          360/N degrees per frame around the image centre
+//   --delay CS             time per GIF frame in hundredths of a second
+//   --quality Q            JPG quality (0..100)
+
+#include "GifWriter.h"
+
+#include <QFileInfo>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+
+#include <cstdio>
+
+namespace {
+
+struct Layer
+{
+    QString file;
+    QRectF rect;     // empty: the whole image
+    QColor tint;     // invalid: keep the drawing's own colours
+};
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "korvex-rasterise: %s\n", qPrintable(message));
+    return 1;
+}
+
+bool parseLayer(const QString &text, Layer *layer)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^([^@=]+)(?:@([-0-9.]+),([-0-9.]+),([0-9.]+),([0-9.]+))?(?:=(#[0-9A-Fa-f]{6,8}))?$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    layer->file = m.captured(1);
+    if (!m.captured(2).isEmpty()) {
+        layer->rect = QRectF(m.captured(2).toDouble(), m.captured(3).toDouble(),
+                             m.captured(4).toDouble(), m.captured(5).toDouble());
+    }
+    if (!m.captured(6).isEmpty())
+        layer->tint = QColor(m.captured(6));
+    return true;
+}
+
+// angle: degrees the drawing is turned around the image centre.
+QImage renderLayer(QSvgRenderer &renderer, const Layer &layer, const QSize &size, qreal angle)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (angle != 0) {
+        const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+        painter.translate(centre);
+        painter.rotate(angle);
+        painter.translate(-centre);
+    }
+    renderer.render(&painter, layer.rect.isEmpty() ? QRectF(QPointF(0, 0), QSizeF(size)) : layer.rect);
+    if (layer.tint.isValid()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.resetTransform();
+        painter.fillRect(image.rect(), layer.tint);
+    }
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // No window system: the drawings hold no text, and the image plugins need
+    // only the core application object.
+    QCoreApplication app(argc, argv);
+
+    QStringList args = app.arguments().mid(1);
+    QColor background;
+    int frames = 0;
+    int delay = 5;
+    int quality = 92;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (args.isEmpty())
+            return fail(option + QStringLiteral(" needs a value"));
+        const QString value = args.takeFirst();
+        bool ok = true;
+        if (option == QLatin1String("--background")) {
+            background = QColor(value);
+            ok = background.isValid();
+        } else if (option == QLatin1String("--frames")) {
+            frames = value.toInt(&ok);
+            ok = ok && frames >= 1 && frames <= 360;
+        } else if (option == QLatin1String("--delay")) {
+            delay = value.toInt(&ok);
+            ok = ok && delay >= 1 && delay <= 6000;
+        } else if (option == QLatin1String("--quality")) {
+            quality = value.toInt(&ok);
+            ok = ok && quality >= 0 && quality <= 100;
+        } else {
+            return fail(QStringLiteral("unknown option ") + option);
+        }
+        if (!ok)
+            return fail(QStringLiteral("bad value for ") + option + QStringLiteral(": ") + value);
+    }
+    if (args.size() < 3)
+        return fail(QStringLiteral("usage: korvex-rasterise [options] OUT WIDTHxHEIGHT LAYER..."));
+
+    const QString out = args.takeFirst();
+    const QStringList dims = args.takeFirst().split(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    const QSize size(dims.value(0).toInt(&okW), dims.value(1).toInt(&okH));
+    if (dims.size() != 2 || !okW || !okH || size.width() < 1 || size.height() < 1
+        || size.width() > 8192 || size.height() > 8192)
+        return fail(QStringLiteral("bad size"));
+
+    const QString suffix = QFileInfo(out).suffix().toLower();
+    const bool gif = suffix == QLatin1String("gif");
+    const bool jpg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    if ((gif || jpg) && !background.isValid())
+        return fail(QStringLiteral("an opaque format needs --background"));
+    if (frames > 0 && !gif)
+        return fail(QStringLiteral("--frames needs a .gif output"));
+
+    QList<Layer> layers;
+    for (const QString &text : args) {
+        Layer layer;
+        if (!parseLayer(text, &layer))
+            return fail(QStringLiteral("bad layer ") + text);
+        if (!QSvgRenderer(layer.file).isValid())
+            return fail(QStringLiteral("cannot read ") + layer.file);
+        layers.append(layer);
+    }
+
+    const int count = gif ? qMax(1, frames) : 1;
+    QList<QImage> images;
+    for (int i = 0; i < count; ++i) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(background.isValid() ? background : QColor(Qt::transparent));
+        QPainter painter(&image);
+        for (const Layer &layer : layers) {
+            QSvgRenderer renderer(layer.file);
+            painter.drawImage(0, 0, renderLayer(renderer, layer, size, 360.0 * i / count));
+        }
+        painter.end();
+        images.append(image);
+    }
+
+    if (gif) {
+        QString error;
+        if (!GifWriter::write(out, images, delay, &error))
+            return fail(out + QStringLiteral(": ") + error);
+        return 0;
+    }
+    const QImage result = jpg ? images.first().convertToFormat(QImage::Format_RGB32)
+                              : images.first().convertToFormat(QImage::Format_ARGB32);
+    if (!result.save(out, jpg ? "JPG" : "PNG", jpg ? quality : -1))
+        return fail(QStringLiteral("cannot write ") + out);
+    return 0;
+}

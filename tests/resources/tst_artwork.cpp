@@ -1,0 +1,265 @@
+#include <QtTest>
+
+#include <QColor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMovie>
+#include <QPainter>
+#include <QSet>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+// The pictures the windows address by resource path: each must be compiled
+// in, decode, and have the size the layouts are made for.
+class TestArtwork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pictureLoads_data();
+    void pictureLoads();
+    void pageButtonStatesDiffer_data();
+    void pageButtonStatesDiffer();
+    void progressAnimationMoves();
+    void appIconIsScalable();
+    void listedFilesMatchResources();
+
+private:
+    static QStringList expectedPaths();
+};
+
+namespace {
+
+struct Expected
+{
+    const char *path;
+    int width;
+    int height;
+    bool opaque;
+};
+
+const Expected kPictures[] = {
+    {":/Img/BackgroudImage.jpg", 1016, 626, true},
+    {":/Img/HomeWidget.png", 120, 64, false},
+    {":/Img/HomeWidgetNo.png", 120, 64, false},
+    {":/Img/DevicesWidget.png", 120, 64, false},
+    {":/Img/DevicesWidgetNo.png", 120, 64, false},
+    {":/Img/RepairWidget.png", 120, 64, false},
+    {":/Img/RepairWidgetNo.png", 120, 64, false},
+    {":/Img/FAQuestionWidget.png", 120, 64, false},
+    {":/Img/FAQuestionWidgetNo.png", 120, 64, false},
+    {":/Img/ProdectWidget.png", 120, 64, false},
+    {":/Img/ProdectWidgetNo.png", 120, 64, false},
+    {":/Img/personMain.png", 24, 24, false},
+    {":/Img/personMainMouse.png", 24, 24, false},
+    {":/Img/progressForm.png", 460, 260, false},
+    {":/Img/lastPhono.gif", 64, 64, true},
+    {":/Img/newGroundBack.png", 440, 600, false},
+    {":/Img/english.png", 36, 24, true},
+    {":/Img/chinese.png", 36, 24, true},
+    {":/Img/delete.png", 20, 20, false},
+    {":/Img/reportPicture.png", 840, 72, false},
+    {":/Img/tipsBack.png", 420, 220, false},
+    {":/Img/closeBtn.png", 32, 32, false},
+    {":/Img/closeBtnMouse.png", 32, 32, false},
+    {":/Img/miniBtn.png", 32, 32, false},
+    {":/Img/miniBtnMouse.png", 32, 32, false},
+    {":/Img/appIcon.png", 256, 256, false},
+};
+
+// Share of pixels that carry some paint: an empty or wholly transparent
+// rendering (a layer that failed to draw) shows up as 0.
+double paintedShare(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int painted = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(argb.pixel(x, y)) > 0)
+                ++painted;
+        }
+    }
+    return double(painted) / (argb.width() * argb.height());
+}
+
+int distinctColours(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x)
+            colours.insert(argb.pixel(x, y));
+    }
+    return colours.size();
+}
+
+} // namespace
+
+QStringList TestArtwork::expectedPaths()
+{
+    QStringList paths;
+    for (const Expected &e : kPictures)
+        paths << QString::fromLatin1(e.path);
+    return paths;
+}
+
+void TestArtwork::pictureLoads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("opaque");
+    for (const Expected &e : kPictures)
+        QTest::newRow(e.path) << QString::fromLatin1(e.path) << QSize(e.width, e.height) << e.opaque;
+}
+
+void TestArtwork::pictureLoads()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(bool, opaque);
+
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(image.size(), size);
+    const double share = paintedShare(image);
+    if (opaque)
+        QCOMPARE(share, 1.0);
+    else
+        QVERIFY2(share > 0.01, qPrintable(QString::number(share)));
+    // A picture of one flat colour is a failed rendering, not artwork.
+    QVERIFY(distinctColours(image) > 2);
+}
+
+void TestArtwork::pageButtonStatesDiffer_data()
+{
+    QTest::addColumn<QString>("page");
+    for (const char *page : {"Home", "Devices", "Repair", "FAQuestion", "Prodect"})
+        QTest::newRow(page) << QString::fromLatin1(page);
+}
+
+void TestArtwork::pageButtonStatesDiffer()
+{
+    QFETCH(QString, page);
+    const QImage selected(QStringLiteral(":/Img/%1Widget.png").arg(page));
+    const QImage unselected(QStringLiteral(":/Img/%1WidgetNo.png").arg(page));
+    QVERIFY(!selected.isNull());
+    QVERIFY(!unselected.isNull());
+    QVERIFY(selected != unselected);
+
+    // The icon is the same drawing in both states: it covers the same pixels
+    // of the icon area, only the colour and the backdrop change.
+    const QRect iconArea(48, 8, 24, 24);
+    const QImage a = unselected.copy(iconArea).convertToFormat(QImage::Format_ARGB32);
+    int iconPixels = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (qAlpha(a.pixel(x, y)) > 128)
+                ++iconPixels;
+        }
+    }
+    QVERIFY(iconPixels > 20);
+    // Nothing of the unselected state lies outside the icon area, so the
+    // widget's own text below it stays readable in either language.
+    const QImage whole = unselected.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            if (!iconArea.adjusted(-1, -1, 1, 1).contains(x, y))
+                QCOMPARE(qAlpha(whole.pixel(x, y)), 0);
+        }
+    }
+}
+
+void TestArtwork::progressAnimationMoves()
+{
+    // Every frame decodes to the full picture: a fault in the encoder's code
+    // stream shows as a short read or a frame of garbage colours.
+    QImageReader reader(QStringLiteral(":/Img/lastPhono.gif"));
+    QVERIFY(reader.supportsAnimation());
+    QCOMPARE(reader.loopCount(), -1); // endless
+    const int count = reader.imageCount();
+    QVERIFY(count > 1);
+    QList<QImage> frames;
+    for (int i = 0; i < count; ++i) {
+        const QImage frame = reader.read();
+        QVERIFY2(!frame.isNull(), qPrintable(reader.errorString()));
+        QVERIFY(reader.nextImageDelay() > 0);
+        frames << frame.convertToFormat(QImage::Format_RGB32);
+    }
+    const QColor card(0xF5, 0xF7, 0xFA);
+    const QColor accent(0x1E, 0x7B, 0xFF);
+    for (const QImage &frame : frames) {
+        QCOMPARE(frame.size(), QSize(64, 64));
+        // Corners keep the card colour the dialogs are painted in.
+        for (const QPoint &p : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 63), QPoint(63, 63)})
+            QCOMPARE(QColor(frame.pixel(p)), card);
+        // The turning arc is there in full accent somewhere.
+        bool found = false;
+        for (int y = 0; y < 64 && !found; ++y) {
+            for (int x = 0; x < 64 && !found; ++x)
+                found = QColor(frame.pixel(x, y)) == accent;
+        }
+        QVERIFY(found);
+    }
+    QVERIFY(frames.first() != frames.at(count / 4));
+    // A quarter turn later the arc stands where the first frame had it a
+    // quarter turn on: the frame turned back matches the first one.
+    QTransform back;
+    back.translate(32, 32).rotate(-90).translate(-32, -32);
+    const QImage turned = frames.at(count / 4).transformed(back);
+    int differing = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            if (qAbs(qGray(turned.pixel(x, y)) - qGray(frames.first().pixel(x, y))) > 40)
+                ++differing;
+        }
+    }
+    QVERIFY2(differing < 64, qPrintable(QString::number(differing)));
+}
+
+void TestArtwork::appIconIsScalable()
+{
+    QSvgRenderer renderer(QStringLiteral(":/Img/appIcon.svg"));
+    QVERIFY(renderer.isValid());
+    QImage small(16, 16, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    QPainter painter(&small);
+    renderer.render(&painter);
+    painter.end();
+    QVERIFY(paintedShare(small) > 0.5);
+}
+
+void TestArtwork::listedFilesMatchResources()
+{
+    // The generated list and the compiled resources agree: no picture is
+    // listed but missing, none compiled in that nobody expects.
+    QFile qrc(QStringLiteral(KORVEX_ARTWORK_QRC_PATH));
+    QVERIFY(qrc.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&qrc);
+    QStringList listed;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("file")) {
+            const QString alias = xml.attributes().value(QLatin1String("alias")).toString();
+            const QString text = xml.readElementText();
+            listed << QStringLiteral(":/") + (alias.isEmpty() ? text : alias);
+        }
+    }
+    QVERIFY(!xml.hasError());
+    QStringList expected = expectedPaths();
+    expected << QStringLiteral(":/Img/appIcon.svg");
+    listed.sort();
+    expected.sort();
+    QCOMPARE(listed, expected);
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    TestArtwork test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_artwork.moc"
