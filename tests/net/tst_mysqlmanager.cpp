@@ -96,7 +96,10 @@ private slots:
         nettest::LogCapture log;
         QElapsedTimer t;
         t.start();
-        QVERIFY(!db->execute(QStringLiteral("select 1")));
+        QStringList columns;
+        for (int i = 0; i < MySQLManager::RepairColumns; ++i)
+            columns << QStringLiteral("v");
+        QVERIFY(!db->insertRepairRequest(columns));
         QSqlQuery q;
         QVERIFY(!db->findRepairRequests(QStringLiteral("13800000000"), q));
         QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
