@@ -24,6 +24,11 @@ GifDownloader::~GifDownloader() {
 }
 
 void GifDownloader::start() {
+    // A run in progress owns the counters and the file list until its signal.
+    if (!m_done) {
+        qWarning() << "ShowGifWidget: a download is already running";
+        return;
+    }
     m_pending.storeRelease(0);
     m_cancelled = false;
     m_done = false;

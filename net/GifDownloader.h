@@ -31,6 +31,7 @@ public:
     void setUrls(const QStringList& urls) { m_urls = urls; }
     QStringList urls() const { return m_urls; }
 
+    // Refused (logged) while a run is in progress, up to its finished().
     void start();
     // Aborts the running requests and removes the files this run fetched.
     void cancel();

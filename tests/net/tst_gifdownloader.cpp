@@ -135,6 +135,22 @@ private slots:
             QVERIFY2(peer.bytesSent() < chunks * chunk.size() / 2, qPrintable(QString::number(peer.bytesSent())));
     }
 
+    void secondStartWhileRunningIsRefused() {
+        GifDownloader dl;
+        QSignalSpy finished(&dl, &GifDownloader::finished);
+        dl.setTargetDirectory(target.path() + QLatin1Char('/'));
+        dl.setUrls({url(QStringLiteral("_delay/500/files/a.bin"))});
+        dl.start();
+        dl.setUrls({url(QStringLiteral("files/b.bin"))});
+        dl.start();
+        QVERIFY(finished.wait(20000));
+        QTest::qWait(700);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(readFile(local(QStringLiteral("a.bin"))), a);
+        QVERIFY(!QFile::exists(local(QStringLiteral("b.bin"))));
+    }
+
     void emptyListEndsRejected() {
         GifDownloader dl;
         QVERIFY(!run(dl, {}));

@@ -2,6 +2,7 @@
 #include "net/MySQLManager.h"
 #include "platform/Platform.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/ScriptedHttpPeer.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -87,6 +88,23 @@ private slots:
         QVERIFY(!db->requestTable(out, MySQLManager::queryTableQuery(QStringLiteral("CodeProduct"), QStringLiteral("d"))));
         QVERIFY2(t.elapsed() < maxMs, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(out, QStringList{QStringLiteral("unchanged")});
+    }
+
+    void oversizedTableReplyIsAFailure() {
+        const QByteArray chunk(1 << 20, 'x');
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest&) {
+            nettest::ScriptedAnswer a;
+            a.head = "HTTP/1.1 200 OK\r\nContent-Type: application/json";
+            a.body = "{\"success\":true,\"list\":[{\"Code\":\"";
+            a.chunk = chunk;
+            a.repeat = 64;
+            return a;
+        });
+        useBase(peer.baseUrl());
+        QStringList out{QStringLiteral("unchanged")};
+        QVERIFY(!db->requestTable(out, MySQLManager::queryTableQuery(QStringLiteral("CodeProduct"), QStringLiteral("d"))));
+        QCOMPARE(out, QStringList{QStringLiteral("unchanged")});
+        QVERIFY2(peer.bytesSent() < 32 * chunk.size(), qPrintable(QString::number(peer.bytesSent())));
     }
 
     void unreachableDatabaseFailsQuickly() {
