@@ -24,30 +24,34 @@ BlockingHttp::Result BlockingHttp::run(const QUrl& url, bool headOnly, int timeo
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // Checked as the body arrives, and against the announced length, so a
-    // huge reply is cut off instead of collected.
-    auto checkSize = [&] {
+    // The body is taken out as it arrives and checked against the limit
+    // (and the announced length against it first), so a huge reply is cut
+    // off after at most one more piece instead of collected.
+    QByteArray body;
+    auto take = [&] {
         if (result.tooLarge)
             return;
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (reply->bytesAvailable() > maxBodyBytes || (announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
+        if (reply->bytesAvailable() + body.size() > maxBodyBytes ||
+            (announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
             result.tooLarge = true;
+            body.clear();
             loop.quit();
+            return;
         }
+        body += reply->readAll();
     };
     if (!headOnly) {
-        // The network stack stops reading a little past the limit, so the
-        // check below always gets to see a body that is too long.
-        reply->setReadBufferSize(maxBodyBytes + 64 * 1024);
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, checkSize);
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, checkSize);
+        reply->setReadBufferSize(1 << 20); // the network waits while we take the pieces out
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, take);
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     }
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
     if (!headOnly && reply->isFinished())
-        checkSize();
+        take();
 
     if (result.tooLarge) {
         reply->disconnect(&loop);
@@ -65,6 +69,6 @@ BlockingHttp::Result BlockingHttp::run(const QUrl& url, bool headOnly, int timeo
     if (length.isValid())
         result.contentLength = length.toLongLong();
     if (!result.timedOut && !result.tooLarge)
-        result.body = reply->readAll();
+        result.body = body;
     return result;
 }

@@ -425,7 +425,10 @@ private slots:
         DeployConfig::instance().set(QStringLiteral("files/primary"), peer.baseUrl());
         ZeptFtpTools tools;
         DeployConfig::instance().set(QStringLiteral("files/primary"), server.baseUrl());
+        QElapsedTimer t;
+        t.start();
         QVERIFY(tools.queryFileInformation(QStringLiteral("files/a.ini")).isEmpty());
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
         QVERIFY2(peer.bytesSent() < 32 * chunk.size(), qPrintable(QString::number(peer.bytesSent())));
     }
 

@@ -102,8 +102,11 @@ private slots:
         });
         useBase(peer.baseUrl());
         QStringList out{QStringLiteral("unchanged")};
+        QElapsedTimer t;
+        t.start();
         QVERIFY(!db->requestTable(out, MySQLManager::queryTableQuery(QStringLiteral("CodeProduct"), QStringLiteral("d"))));
         QCOMPARE(out, QStringList{QStringLiteral("unchanged")});
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
         QVERIFY2(peer.bytesSent() < 32 * chunk.size(), qPrintable(QString::number(peer.bytesSent())));
     }
 

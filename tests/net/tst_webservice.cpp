@@ -311,6 +311,8 @@ private slots:
         dm->importAllowed = true;
         dm->exportAllowed = true;
         dm->userId = QStringLiteral("1001");
+        QElapsedTimer t;
+        t.start();
         QCOMPARE(getVerifyCode(user), QString());
         QCOMPARE(login(user, code, 1), false);
         QVERIFY(dm->updatableFiles.isEmpty());
@@ -320,6 +322,8 @@ private slots:
         getImportExportUsability(QStringLiteral("KX-8"));
         QVERIFY(!dm->importAllowed && !dm->exportAllowed);
         QCOMPARE(postFeedback(QStringLiteral("index.php?a=add_cpqf")), false);
+        // Refused at once, not after waiting out the 10 s time-outs.
+        QVERIFY2(t.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
         const int calls = peer.requests().size();
         QCOMPARE(calls, 7);
         if (hugeBytes > 0) // every transfer was cut off long before its end
