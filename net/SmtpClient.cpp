@@ -44,7 +44,8 @@ void SmtpClient::applyTlsConfiguration() {
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
         if (extra.isEmpty())
-            qDebug() << "smtp tls ca file unreadable : " << caFile;
+            qWarning().noquote() << "smtp tls ca file unreadable : " << caFile
+                                 << "(mail/caFile or tls/caFile names no PEM certificate)";
         conf.addCaCertificates(extra);
     }
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
