@@ -2,13 +2,11 @@
 
 #include "app/DeployConfig.h"
 
+#include "net/BlockingHttp.h"
+#include "net/JsonReply.h"
+
 #include <QDebug>
-#include <QEventLoop>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
 #include <QUrl>
 
 QString CountryLookup::queryCountryCode() {
@@ -16,7 +14,7 @@ QString CountryLookup::queryCountryCode() {
 }
 
 QString CountryLookup::parseReply(const QByteArray& body) {
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const QJsonObject o = JsonReply::parseDocument(body).object();
     return o.value(QStringLiteral("countryCode")).toString();
 }
 
@@ -31,28 +29,15 @@ QString CountryLookup::queryCountryCode(const QString& host, int timeoutMs) {
         base.prepend(QStringLiteral("http://"));
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(base + QStringLiteral("/json"))));
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    loop.exec();
-    if (!reply->isFinished()) {
-        qDebug() << "Request failed with error:" << "timed out";
-        reply->abort();
-        reply->deleteLater();
+    const BlockingHttp::Result r = BlockingHttp::get(QUrl(base + QStringLiteral("/json")), timeoutMs);
+    if (r.timedOut || r.tooLarge) {
+        qDebug() << "Request failed with error:" << r.errorText;
         return errorCode;
     }
-    timer.stop();
-    if (reply->error() != QNetworkReply::NoError)
-        qDebug() << "Request failed with error:" << reply->errorString();
-    const QByteArray body = reply->readAll();
-    const QString code = parseReply(body);
-    qDebug() << "data:" << body;
+    if (r.error != QNetworkReply::NoError)
+        qDebug() << "Request failed with error:" << r.errorText;
+    const QString code = parseReply(r.body);
+    qDebug() << "data:" << r.body;
     qDebug() << "countryCode:" << code;
-    reply->deleteLater();
     return code.isEmpty() ? errorCode : code;
 }

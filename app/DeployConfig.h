@@ -19,7 +19,14 @@ public:
     static DeployConfig& instance();
 
     QString value(const QString& key, const QString& fallback = QString()) const;
+    // A whole number; a value that is not one is logged and `fallback` used.
     int intValue(const QString& key, int fallback) const;
+    // "true"/"false" (also 1/0, yes/no, on/off); anything else is logged
+    // and `fallback` used.
+    bool boolValue(const QString& key, bool fallback) const;
+    // A service base address: an http(s) URL, ending in "/" (added when
+    // missing). Empty, with a warning in the log, when unusable.
+    QString baseAddress(const QString& key) const;
     // Explicit override (command-line tool, tests); wins over file and environment.
     void set(const QString& key, const QString& value);
     // Loads a file in place of the default search; returns false if unreadable.
@@ -34,9 +41,17 @@ public:
 
     static QString environmentName(const QString& key);
 
+    // Reads an INI file: "[group]" lines and "key=value" lines, read as
+    // "group/key". A value is taken as written (commas included); one in
+    // double quotes loses them and its \" and \\ escapes. Lines starting
+    // with ";" or "#" are comments. False when the file cannot be read.
+    static bool readIni(const QString& path, QHash<QString, QString>* out);
+
 private:
     DeployConfig();
     void loadDefaultLocked();
+    // Logs one warning per key and value.
+    void warnUnusable(const QString& key, const QString& why) const;
 
     mutable QMutex m_mutex;
     QHash<QString, QString> m_file;
@@ -47,4 +62,5 @@ private:
     // configuration and the environment every time.
     mutable QStringList m_secrets;
     mutable bool m_secretsKnown = false;
+    mutable QHash<QString, QString> m_warned;
 };

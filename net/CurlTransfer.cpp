@@ -13,8 +13,12 @@
 namespace {
 size_t appendToBuffer(char* data, size_t size, size_t count, void* userData) {
     auto* buffer = static_cast<QByteArray*>(userData);
-    buffer->append(data, static_cast<int>(size * count));
-    return size * count;
+    const size_t n = size * count;
+    // Returning less than was offered makes the library abort the transfer.
+    if (static_cast<qint64>(buffer->size()) + static_cast<qint64>(n) > CurlTransfer::MaxBodyBytes)
+        return 0;
+    buffer->append(data, static_cast<int>(n));
+    return n;
 }
 
 size_t readFromFile(char* buffer, size_t size, size_t count, void* userData) {
@@ -63,6 +67,7 @@ void setCommonOptions(CURL* curl, const QString& url, QByteArray* body, char* er
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CurlTransfer::ConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(CurlTransfer::MaxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
@@ -75,6 +80,11 @@ CurlTransfer::Result finish(CURL* curl, CURLcode code, const char* errorBuffer, 
     r.ok = code == CURLE_OK;
     if (!r.ok)
         r.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED) {
+        r.tooLarge = true;
+        r.errorText = QStringLiteral("reply larger than %1 bytes").arg(CurlTransfer::MaxBodyBytes);
+        body.clear();
+    }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &r.totalSeconds);
     curl_off_t uploaded = 0;

@@ -12,9 +12,12 @@ public:
     static constexpr long ConnectTimeoutSeconds = 5;
     // An upload that moves no byte for this long in either direction is abandoned.
     static constexpr long StallSeconds = 10;
+    // Replies are JSON of a few KiB: a longer body ends the transfer.
+    static constexpr qint64 MaxBodyBytes = 4 * 1024 * 1024;
 
     struct Result {
         bool ok = false;     // the transfer completed (any HTTP status)
+        bool tooLarge = false; // the reply passed MaxBodyBytes; the body is dropped
         QString errorText;   // the library's error text when not ok
         long status = 0;     // HTTP status
         QByteArray body;

@@ -26,6 +26,7 @@ void Download::StartDownload(const QString& url, QFileDevice* file, qint64 first
     m_written = 0;
     m_writeFailed = false;
     m_succeeded = false;
+    m_rangeChecked = false;
     m_size = size;
     // The last range may reach past the end of the file; the server clips it.
     m_expected = size >= 0 ? qMin(last, size - 1) - first + 1 : -1;
@@ -57,6 +58,19 @@ void Download::HttpReadyRead() {
         m_writeFailed = true;
         m_reply->abort();
         return;
+    }
+    // A part is only taken for the bytes asked for: another range written
+    // at this part's offsets would corrupt the copy without any error.
+    if (status == 206 && !m_rangeChecked) {
+        const qint64 last = m_size >= 0 ? qMin(m_last, m_size - 1) : m_last;
+        if (!contentRangeMatches(m_reply->rawHeader("Content-Range"), m_first, last, m_size)) {
+            qDebug().noquote() << "Download part" << m_index << "refused: Content-Range"
+                               << m_reply->rawHeader("Content-Range") << "for" << m_first << "-" << last;
+            m_writeFailed = true;
+            m_reply->abort();
+            return;
+        }
+        m_rangeChecked = true;
     }
     const QByteArray data = m_reply->readAll();
     if (data.isEmpty())
@@ -91,4 +105,32 @@ void Download::FinishedSlot() {
     m_reply = nullptr;
     m_file = nullptr;
     emit DownloadFinished();
+}
+
+bool Download::contentRangeMatches(const QByteArray& header, qint64 first, qint64 last, qint64 size) {
+    // "bytes <first>-<last>/<total>", digits only, nothing else.
+    const QByteArray h = header.trimmed();
+    if (!h.startsWith("bytes "))
+        return false;
+    const QByteArray spec = h.mid(6).trimmed();
+    const int dash = spec.indexOf('-');
+    const int slash = spec.indexOf('/');
+    if (dash <= 0 || slash <= dash + 1 || slash == spec.size() - 1)
+        return false;
+    auto number = [](const QByteArray& digits, qint64* out) {
+        if (digits.isEmpty() || digits.size() > 18)
+            return false;
+        for (const char c : digits)
+            if (c < '0' || c > '9')
+                return false;
+        *out = digits.toLongLong();
+        return true;
+    };
+    qint64 a = 0;
+    qint64 b = 0;
+    qint64 total = 0;
+    if (!number(spec.left(dash), &a) || !number(spec.mid(dash + 1, slash - dash - 1), &b) ||
+        !number(spec.mid(slash + 1), &total))
+        return false;
+    return a == first && b == last && (size < 0 || total == size);
 }

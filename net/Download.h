@@ -29,6 +29,10 @@ public:
     // The part arrived whole and was written.
     bool succeeded() const { return m_succeeded; }
 
+    // Whether a Content-Range header names exactly bytes first..last of a
+    // file of `size` bytes (size -1: any total).
+    static bool contentRangeMatches(const QByteArray& header, qint64 first, qint64 last, qint64 size);
+
 signals:
     void DownloadFinished();
 
@@ -48,4 +52,5 @@ private:
     qint64 m_expected = -1;
     bool m_writeFailed = false;
     bool m_succeeded = false;
+    bool m_rangeChecked = false;
 };

@@ -1,5 +1,6 @@
 #include "net/DownloadControl.h"
 
+#include "app/DeployConfig.h"
 #include "net/BlockingHttp.h"
 #include "net/Download.h"
 #include "net/ModifyFileDateTime.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -34,11 +36,34 @@ QString DownloadControl::fileNameForUrl(const QString& url) {
     return name.isEmpty() ? QStringLiteral("index.html") : name;
 }
 
+qint64 DownloadControl::maxBytes() {
+    const QString text = DeployConfig::instance().value(QStringLiteral("download/maxBytes"));
+    if (text.isEmpty())
+        return DefaultMaxBytes;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v <= 0) {
+        qWarning().noquote() << "download/maxBytes: not a positive number of bytes, using" << DefaultMaxBytes;
+        return DefaultMaxBytes;
+    }
+    return v;
+}
+
 bool DownloadControl::StartFileDownload(const QString& url, int parts, const QString& directory) {
-    if (isRunning()) {
+    // The HEAD request below runs a local event loop, in which anything may
+    // call here again: the guard holds from now until the final signal.
+    if (m_busy) {
         qWarning() << "StartFileDownload: a download is already running";
         return false;
     }
+    m_busy = true;
+    const bool started = start(url, parts, directory);
+    if (!started)
+        m_busy = false;
+    return started;
+}
+
+bool DownloadControl::start(const QString& url, int parts, const QString& directory) {
     m_parts = qMax(1, parts);
     m_finishedParts = 0;
     m_failed = false;
@@ -57,6 +82,18 @@ bool DownloadControl::StartFileDownload(const QString& url, int parts, const QSt
     }
     m_totalSize = head.contentLength;
     qDebug() << "The file size is: " << m_totalSize;
+    const qint64 limit = maxBytes();
+    if (m_totalSize > limit) {
+        qWarning().noquote() << "StartFileDownload: file of" << m_totalSize << "bytes exceeds download/maxBytes"
+                             << limit;
+        return false;
+    }
+    const QStorageInfo storage(directory);
+    if (storage.isValid() && m_totalSize > storage.bytesAvailable()) {
+        qWarning().noquote() << "StartFileDownload: file of" << m_totalSize << "bytes does not fit into"
+                             << storage.bytesAvailable() << "free bytes of" << directory;
+        return false;
+    }
 
     m_file = new QSaveFile(m_path);
     if (!m_file->open(QIODevice::WriteOnly)) {
@@ -107,6 +144,7 @@ void DownloadControl::complete() {
         qWarning().noquote() << "Download cannot replace" << m_path << m_file->errorString();
         delete m_file;
         m_file = nullptr;
+        m_busy = false;
         emit FileDownloadFailed();
         return;
     }
@@ -119,6 +157,7 @@ void DownloadControl::complete() {
     qDebug() << "ChangeFileDateTime:" << ModifyFileDateTime(m_path, modified, accessed);
     // The signal may start the next download, which replaces m_url.
     const QString finishedName = fileNameForUrl(m_url);
+    m_busy = false;
     emit FileDownloadFinished();
     qDebug().noquote() << "Download finished: " << finishedName;
 }
@@ -128,5 +167,6 @@ void DownloadControl::fail() {
     delete m_file;
     m_file = nullptr;
     qDebug().noquote() << "Download failed, previous file kept: " << m_path;
+    m_busy = false;
     emit FileDownloadFailed();
 }

@@ -28,14 +28,21 @@ public:
     void setServerTimeStamp(const QString& stamp) { m_timeStamp = stamp; }
     QString serverTimeStamp() const { return m_timeStamp; }
 
+    // Largest file taken when download/maxBytes is not configured.
+    static constexpr qint64 DefaultMaxBytes = qint64(512) * 1024 * 1024;
+
     // Starts the download; false (and no signal) when it could not start:
-    // already running, HEAD failed or timed out, unusable file name, or the
-    // file could not be created. Otherwise exactly one of FileDownloadFinished
-    // and FileDownloadFailed follows.
+    // already running (from the HEAD request to the final signal), HEAD
+    // failed or timed out, unusable file name, a size beyond
+    // download/maxBytes or beyond the free space of the directory, or the
+    // file could not be created. Otherwise exactly one of
+    // FileDownloadFinished and FileDownloadFailed follows.
     bool StartFileDownload(const QString& url, int parts, const QString& directory);
     void abort();
 
-    bool isRunning() const { return m_file != nullptr; }
+    bool isRunning() const { return m_busy; }
+    // download/maxBytes, DefaultMaxBytes when absent or unusable.
+    static qint64 maxBytes();
     qint64 totalSize() const { return m_totalSize; }
     QString destinationPath() const { return m_path; }
 
@@ -53,6 +60,7 @@ public slots:
     void SubPartFinished();
 
 private:
+    bool start(const QString& url, int parts, const QString& directory);
     void complete();
     void fail();
 
@@ -64,5 +72,6 @@ private:
     QString m_path;
     QString m_timeStamp;
     bool m_failed = false;
+    bool m_busy = false;
     QList<QPointer<Download>> m_downloads;
 };

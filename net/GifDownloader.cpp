@@ -1,5 +1,6 @@
 #include "net/GifDownloader.h"
 
+#include "net/DownloadControl.h"
 #include "net/SafeFileName.h"
 
 #include <QDebug>
@@ -8,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -22,11 +24,17 @@ GifDownloader::~GifDownloader() {
 }
 
 void GifDownloader::start() {
+    // A run in progress owns the counters and the file list until its signal.
+    if (!m_done) {
+        qWarning() << "ShowGifWidget: a download is already running";
+        return;
+    }
     m_pending.storeRelease(0);
     m_cancelled = false;
     m_done = false;
     m_missing.clear();
     m_fetched.clear();
+    m_maxBytes = DownloadControl::maxBytes();
 
     for (const QString& url : m_urls) {
         const QString localPath = SafeFileName::join(m_targetDirectory, SafeFileName::lastSegment(url));
@@ -47,6 +55,7 @@ void GifDownloader::start() {
         QNetworkRequest request{QUrl(url)};
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         QNetworkReply* reply = m_manager->get(request);
+        reply->setReadBufferSize(ReadBufferBytes);
         m_replies.insert(reply, p);
         m_pending.ref();
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
@@ -61,10 +70,37 @@ void GifDownloader::onReadyRead(QNetworkReply* reply) {
     if (it == m_replies.end() || it->writeFailed)
         return;
     const QByteArray data = reply->readAll();
-    if (it->file->write(data) != data.size()) {
+    if (!sizeAcceptable(reply, *it, data.size()) || it->file->write(data) != data.size()) {
         it->writeFailed = true;
         reply->abort();
     }
+}
+
+bool GifDownloader::sizeAcceptable(QNetworkReply* reply, Pending& p, qint64 incoming) {
+    if (!p.sizeChecked) {
+        p.sizeChecked = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) {
+            const qint64 announced = length.toLongLong();
+            const QStorageInfo storage(m_targetDirectory);
+            if (announced > m_maxBytes) {
+                qWarning().noquote() << "ShowGifWidget:" << p.url << "announces" << announced
+                                     << "bytes, more than download/maxBytes" << m_maxBytes;
+                return false;
+            }
+            if (storage.isValid() && announced > storage.bytesAvailable()) {
+                qWarning().noquote() << "ShowGifWidget:" << p.url << "announces" << announced << "bytes, only"
+                                     << storage.bytesAvailable() << "free";
+                return false;
+            }
+        }
+    }
+    // A body without a length is held to the same limit as it arrives.
+    if (p.file->size() + incoming > m_maxBytes) {
+        qWarning().noquote() << "ShowGifWidget:" << p.url << "exceeds download/maxBytes" << m_maxBytes;
+        return false;
+    }
+    return true;
 }
 
 void GifDownloader::onReplyFinished(QNetworkReply* reply) {

@@ -15,10 +15,14 @@ class QSaveFile;
 // parallel into the target directory (file name = the URL's last segment).
 // Each file is written to a temporary file and replaces the target only when
 // it arrived whole. finished(true) when every file arrived; finished(false)
-// when any is missing (named in the log) or on cancel.
+// when any is missing (named in the log) or on cancel. A file larger than
+// download/maxBytes, or than the free space, is abandoned as missing.
 class GifDownloader : public QObject {
     Q_OBJECT
 public:
+    // The network waits for the disk instead of piling up in memory.
+    static constexpr qint64 ReadBufferBytes = 1 << 20;
+
     explicit GifDownloader(QObject* parent = nullptr);
     ~GifDownloader() override;
 
@@ -27,6 +31,7 @@ public:
     void setUrls(const QStringList& urls) { m_urls = urls; }
     QStringList urls() const { return m_urls; }
 
+    // Refused (logged) while a run is in progress, up to its finished().
     void start();
     // Aborts the running requests and removes the files this run fetched.
     void cancel();
@@ -47,7 +52,10 @@ private:
         QString url;
         QSaveFile* file = nullptr;
         bool writeFailed = false;
+        bool sizeChecked = false;
     };
+
+    bool sizeAcceptable(QNetworkReply* reply, Pending& p, qint64 incoming);
 
     void onReadyRead(QNetworkReply* reply);
     void onReplyFinished(QNetworkReply* reply);
@@ -61,6 +69,7 @@ private:
     QStringList m_urls;
     bool m_cancelled = false;
     bool m_done = true;
+    qint64 m_maxBytes = 0;
     QStringList m_missing;
     QStringList m_fetched;
 };

@@ -25,7 +25,7 @@ void MySQLManager::readConfiguration() {
     m_user = c.value(QStringLiteral("db/user"));
     m_password = c.value(QStringLiteral("db/password"));
     m_name = c.value(QStringLiteral("db/name"), QStringLiteral("KorvexAssistant"));
-    m_tableBase = c.value(QStringLiteral("files/primary")) + QStringLiteral("index.php?");
+    m_tableBase = c.baseAddress(QStringLiteral("files/primary")) + QStringLiteral("index.php?");
 }
 
 bool MySQLManager::openDatabase() {
@@ -62,8 +62,6 @@ bool MySQLManager::query(const QString& sql, QSqlQuery& result, const QVariantLi
     if (!openDatabase())
         return false;
     auto run = [&](QSqlQuery& q) {
-        if (values.isEmpty())
-            return q.exec(sql);
         bool ok = q.prepare(sql);
         for (int i = 0; ok && i < values.size(); ++i)
             q.bindValue(i, values.at(i));

@@ -20,15 +20,12 @@ public:
     static constexpr int TableTimeoutMs = 10000;
     static constexpr int RepairColumns = 36; // text columns after the generated UUID
 
-    // Runs one statement; values bind to its "?" placeholders in order.
-    bool execute(const QString& sql, const QVariantList& values = QVariantList());
-    // As execute; on success `result` holds the executed query before its first row.
-    bool query(const QString& sql, QSqlQuery& result, const QVariantList& values = QVariantList());
-
     // The repair request statements, values always bound, never spliced.
     static QString repairInsertStatement();
     static QString repairLookupStatement();
+    // The only ways into the database: fixed statements, values bound.
     bool insertRepairRequest(const QStringList& columns); // exactly RepairColumns values
+    // On success `result` holds the executed query before its first row.
     bool findRepairRequests(const QString& phoneOrFindCode, QSqlQuery& result);
 
     // GETs the table-service base followed by `query`; fills `out` with the
@@ -42,9 +39,12 @@ public:
 
     bool isNetworkOnline() const;
 
-
 private:
     MySQLManager();
+    // Runs one of the fixed statements above; values bind to its "?"
+    // placeholders in order.
+    bool execute(const QString& sql, const QVariantList& values);
+    bool query(const QString& sql, QSqlQuery& result, const QVariantList& values);
     void readConfiguration();
     bool openDatabase();
 

@@ -39,11 +39,13 @@ void SmtpClient::setName(const QString& name) {
 
 void SmtpClient::applyTlsConfiguration() {
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    const QString caFile = DeployConfig::instance().value(QStringLiteral("tls/caFile"));
+    const DeployConfig& config = DeployConfig::instance();
+    const QString caFile = config.value(QStringLiteral("mail/caFile"), config.value(QStringLiteral("tls/caFile")));
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
         if (extra.isEmpty())
-            qDebug() << "smtp tls ca file unreadable : " << caFile;
+            qWarning().noquote() << "smtp tls ca file unreadable : " << caFile
+                                 << "(mail/caFile or tls/caFile names no PEM certificate)";
         conf.addCaCertificates(extra);
     }
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -51,11 +53,12 @@ void SmtpClient::applyTlsConfiguration() {
     m_socket->setPeerVerifyName(m_host);
 }
 
-bool SmtpClient::connectToHost() {
+bool SmtpClient::connectSocket() {
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
     m_responseText.clear();
     m_responseCode = 0;
+    m_certificateRefused = false;
     applyTlsConfiguration();
 
     bool connected;
@@ -69,12 +72,16 @@ bool SmtpClient::connectToHost() {
     if (!connected) {
         qDebug() << "smtp connect failed : " << m_host << m_port << m_socket->errorString();
         emit smtpError(ConnectionTimeoutError);
-        return false;
     }
+    return connected;
+}
 
+bool SmtpClient::connectToHost() {
+    if (!connectSocket())
+        return false;
     bool ok = false;
     try {
-        ok = openSession();
+        ok = openSession(true);
     } catch (const ResponseTimeoutException&) {
         ok = false;
     }
@@ -82,10 +89,27 @@ bool SmtpClient::connectToHost() {
     // over a connection whose upgrade failed.
     if (!ok)
         m_socket->abort();
+
+    // The operator may accept a plain session with a server whose
+    // certificate cannot be verified; it is never the default.
+    if (!ok && m_certificateRefused && m_connectionType == TcpConnection &&
+        DeployConfig::instance().boolValue(QStringLiteral("mail/allowUnverifiedPlain"), false)) {
+        qWarning().noquote() << "smtp: server certificate not verified, continuing without encryption"
+                             << "(mail/allowUnverifiedPlain)";
+        if (!connectSocket())
+            return false;
+        try {
+            ok = openSession(false);
+        } catch (const ResponseTimeoutException&) {
+            ok = false;
+        }
+        if (!ok)
+            m_socket->abort();
+    }
     return ok;
 }
 
-bool SmtpClient::openSession() {
+bool SmtpClient::openSession(bool upgrade) {
     waitForResponse();
     if (m_responseCode != 220) {
         emit smtpError(ServerError);
@@ -93,7 +117,7 @@ bool SmtpClient::openSession() {
     }
     if (!sayHello())
         return false;
-    if (m_connectionType == TlsConnection || (m_connectionType == TcpConnection && offersStartTls()))
+    if (m_connectionType == TlsConnection || (upgrade && m_connectionType == TcpConnection && offersStartTls()))
         return startTls();
     return true;
 }
@@ -132,8 +156,14 @@ bool SmtpClient::startTls() {
         qDebug() << "smtp unexpected data before encryption";
         return false;
     }
+    bool certificateError = false;
+    const QMetaObject::Connection watch = connect(m_socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors),
+                                                  this, [&certificateError] { certificateError = true; });
     m_socket->startClientEncryption();
-    if (!m_socket->waitForEncrypted(m_connectionTimeout)) {
+    const bool encrypted = m_socket->waitForEncrypted(m_connectionTimeout);
+    disconnect(watch);
+    if (!encrypted) {
+        m_certificateRefused = certificateError;
         qDebug() << "smtp starttls failed : " << m_socket->errorString();
         return false;
     }
@@ -268,23 +298,41 @@ void SmtpClient::sendMessage(const QByteArray& text, const QByteArray& logText) 
 }
 
 void SmtpClient::waitForResponse() {
+    // One deadline for the whole reply: a server that trickles "250-" lines
+    // must not keep the client waiting for ever.
     QElapsedTimer timer;
+    timer.start();
     QByteArray text;
+    auto fail = [&](const char* why) {
+        qDebug() << "smtp response failed : " << why;
+        m_responseText = QString::fromUtf8(text.left(MaxReplyLineBytes));
+        m_socket->abort();
+        emit smtpError(ResponseTimeoutError);
+        throw ResponseTimeoutException();
+    };
     for (;;) {
-        // Each wait for data may take the whole response time-out.
-        timer.restart();
         while (!m_socket->canReadLine()) {
+            // An endless line is refused as soon as it is longer than any reply line.
+            if (m_socket->bytesAvailable() > MaxReplyLineBytes)
+                fail("reply line too long");
             const qint64 left = m_responseTimeout - timer.elapsed();
             if (left <= 0 || !m_socket->waitForReadyRead(static_cast<int>(left))) {
+                if (m_socket->canReadLine())
+                    break;
                 qDebug() << "smtp response timed out";
                 m_responseText = QString::fromUtf8(text);
                 emit smtpError(ResponseTimeoutError);
                 throw ResponseTimeoutException();
             }
         }
-        const QByteArray line = m_socket->readLine();
+        // A line cut off by the size given here has no line end.
+        const QByteArray line = m_socket->readLine(MaxReplyLineBytes + 2);
+        if (line.size() > MaxReplyLineBytes || !line.endsWith('\n'))
+            fail("reply line too long");
         qDebug() << "smtp reply : " << line.trimmed();
         text += line;
+        if (text.size() > MaxReplyBytes)
+            fail("reply too long");
         m_responseCode = line.left(3).toInt();
         // "250-" continues the reply; "250 " and a bare "250" end it.
         if (line.size() < 4 || line.at(3) != '-')

@@ -13,11 +13,21 @@ class MimeMessage;
 // unexpected reply and reports the cause through smtpError().
 //
 // Certificates are always verified; an extra trusted CA comes from the
-// deployment key tls/caFile. A plain connection whose server offers
-// STARTTLS is upgraded before anything else is sent.
+// deployment key mail/caFile (else tls/caFile). A plain connection whose
+// server offers STARTTLS is upgraded before anything else is sent; only
+// when mail/allowUnverifiedPlain is on does a plain connection whose upgrade
+// failed certificate verification start over and stay plain.
+//
+// The response time-out bounds a whole reply, however many lines it has;
+// a reply line longer than MaxReplyLineBytes, or a reply longer than
+// MaxReplyBytes, fails with ResponseTimeoutError like a reply that never
+// ends.
 class SmtpClient : public QObject {
     Q_OBJECT
 public:
+    static constexpr int MaxReplyLineBytes = 2048;
+    static constexpr int MaxReplyBytes = 64 * 1024;
+
     enum ConnectionType { TcpConnection = 0, SslConnection = 1, TlsConnection = 2 };
     Q_ENUM(ConnectionType)
     enum AuthMethod { AuthPlain = 0, AuthLogin = 1 };
@@ -74,7 +84,8 @@ private:
 
     void sendMessage(const QByteArray& text, const QByteArray& logText = QByteArray());
     void waitForResponse();
-    bool openSession();
+    bool openSession(bool upgrade);
+    bool connectSocket();
     bool sayHello();
     bool expectCode(int code);
     bool startTls();
@@ -94,4 +105,5 @@ private:
     int m_responseTimeout = 5000;
     QString m_responseText;
     int m_responseCode = 0;
+    bool m_certificateRefused = false; // the last handshake failed on the certificate
 };

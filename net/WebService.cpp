@@ -4,6 +4,7 @@
 #include "data/DataManager.h"
 #include "net/BlockingHttp.h"
 #include "net/CurlTransfer.h"
+#include "net/JsonReply.h"
 #include "net/UrlQueryValue.h"
 
 #include <QCryptographicHash>
@@ -12,8 +13,6 @@
 #include <QRegularExpression>
 
 #include <json/json.h>
-
-#include <memory>
 
 namespace WebService {
 namespace {
@@ -28,14 +27,7 @@ QString safeForLog(const QString& text) {
     return out;
 }
 
-bool parseJson(const QByteArray& body, Json::Value* root) {
-    if (body.isEmpty())
-        return false;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(body.constData(), body.constData() + body.size(), root, &errors);
-}
+bool parseJson(const QByteArray& body, Json::Value* root) { return JsonReply::parse(body, root); }
 
 QString text(const Json::Value& v) { return QString::fromStdString(v.asString()); }
 
@@ -87,8 +79,9 @@ QStringList catalogueFileNames() {
 }
 
 QString baseAddress() {
-    return DeployConfig::instance().value(DataManager::instance()->useSecondaryServer ? QStringLiteral("web/alternate")
-                                                                                     : QStringLiteral("web/primary"));
+    return DeployConfig::instance().baseAddress(DataManager::instance()->useSecondaryServer
+                                                    ? QStringLiteral("web/alternate")
+                                                    : QStringLiteral("web/primary"));
 }
 
 QString languageSuffix() {
@@ -200,7 +193,16 @@ bool modifyCurrentUserInfo(const UserInfo& info) {
         query += QLatin1Char('&') + QLatin1String(f.first) + QLatin1Char('=') + UrlQueryValue::encode(f.second);
     const QByteArray body = qtRequest(QStringLiteral("modifyCurrentUserInfo recv:"), requestUrl(query));
     Json::Value root;
-    return parseJson(body, &root);
+    if (!parseJson(body, &root) || !root.isObject())
+        return false;
+    // The service answers a refused change with a failure status.
+    const Json::Value& status = root["status"];
+    const bool refused = (status.isBool() && !status.asBool()) || (status.isNumeric() && status.asDouble() == 0) ||
+                         (status.isString() && status.asString() == "0");
+    if (refused)
+        qDebug().noquote() << "modifyCurrentUserInfo refused:"
+                           << safeForLog(root["msg"].isString() ? text(root["msg"]) : QString());
+    return !refused;
 }
 
 bool requestProductModelList() {
@@ -229,13 +231,15 @@ bool requestProductModelList() {
 void getImportExportUsability(const QString& xinghao) {
     const QString url = requestUrl(
         QStringLiteral("index.php?g=App&m=yaokong&a=daorudaochu&xinghao=%1").arg(UrlQueryValue::encode(xinghao)));
+    // Whatever goes wrong below denies: no permission outlives a failed request.
+    DataManager::instance()->importAllowed = false;
+    DataManager::instance()->exportAllowed = false;
     const QByteArray body = curlRequest(QStringLiteral("getImportExportUsability"), url,
                                         QStringLiteral("getImportExportUsability curl_easy_perform() failed: "));
     Json::Value root;
     if (!parseJson(body, &root))
         return;
     try {
-        // A missing member denies: another model's permissions must not carry over.
         const bool daoru = root["daoru"].asBool();
         const bool daochu = root["daochu"].asBool();
         DataManager::instance()->importAllowed = daoru;

@@ -5,20 +5,21 @@
 #include "net/BlockingHttp.h"
 #include "net/CurlTransfer.h"
 #include "net/DownloadControl.h"
+#include "net/JsonReply.h"
 #include "net/SafeFileName.h"
 #include "net/UrlQueryValue.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <json/json.h>
 
-#include <memory>
-
 namespace {
 QString fileServerBase() {
-    return DeployConfig::instance().value(DataManager::instance()->useSecondaryServer ? QStringLiteral("files/secondary")
-                                                                                     : QStringLiteral("files/primary"));
+    return DeployConfig::instance().baseAddress(DataManager::instance()->useSecondaryServer
+                                                    ? QStringLiteral("files/secondary")
+                                                    : QStringLiteral("files/primary"));
 }
 } // namespace
 
@@ -38,15 +39,29 @@ ZeptFtpTools::ZeptFtpTools(QObject* parent) : QObject(parent), m_control(new Dow
 void ZeptFtpTools::downLoadFiles(const QString& localDirectory, const QStringList& serverPaths) {
     if (serverPaths.isEmpty())
         return;
-    if (m_control->isRunning()) {
+    // The file-information query and the HEAD request run local event
+    // loops; a second synchronisation started from one of them would
+    // interleave with this one.
+    if (m_syncing || m_control->isRunning()) {
         qWarning() << "downLoadFiles: a synchronisation is already running";
         return;
     }
+    m_syncing = true;
     m_queue.clear();
     m_localDirectory = localDirectory;
     for (QString path : serverPaths)
         m_queue << path.remove(QStringLiteral("/home/tolvane/"));
     processQueue();
+}
+
+void ZeptFtpTools::stop(const QString& why) {
+    qWarning().noquote() << why;
+    m_syncing = false;
+}
+
+void ZeptFtpTools::finishSynchronisation() {
+    m_syncing = false;
+    emit DownloadFinished(0);
 }
 
 void ZeptFtpTools::processQueue() {
@@ -58,7 +73,7 @@ void ZeptFtpTools::processQueue() {
         const QString localPath = SafeFileName::join(m_localDirectory, name);
         qDebug().noquote() << "downLoadFiles path:" << localPath << name << m_localDirectory;
         if (localPath.isEmpty()) {
-            qWarning().noquote() << "downLoadFiles stopped: unusable file name in" << serverPath;
+            stop(QStringLiteral("downLoadFiles stopped: unusable file name in ") + serverPath);
             return;
         }
         qDebug().noquote() << "downLoadFiles con : " << name;
@@ -68,7 +83,7 @@ void ZeptFtpTools::processQueue() {
         if (local.exists() && !stamp.isEmpty() &&
             local.lastModified().toString(QLatin1String(DownloadControl::TimeStampFormat)) == stamp) {
             if (m_queue.size() == 1) {
-                emit DownloadFinished(0);
+                finishSynchronisation();
                 return;
             }
             m_queue.removeFirst();
@@ -76,20 +91,21 @@ void ZeptFtpTools::processQueue() {
         }
         const QString url = info.value(2);
         if (info.isEmpty() || url.isEmpty()) {
-            qWarning().noquote() << "downLoadFiles stopped: no file information for" << serverPath;
+            stop(QStringLiteral("downLoadFiles stopped: no file information for ") + serverPath);
             return;
         }
         m_control->setServerTimeStamp(stamp);
         if (!m_control->StartFileDownload(url, 1, m_localDirectory))
-            qWarning().noquote() << "downLoadFiles stopped: download did not start for" << serverPath;
+            stop(QStringLiteral("downLoadFiles stopped: download did not start for ") + serverPath);
         return;
     }
+    m_syncing = false;
 }
 
 void ZeptFtpTools::downLoadFileList() {
     if (m_queue.size() <= 1) {
         m_queue.clear();
-        emit DownloadFinished(0);
+        finishSynchronisation();
         return;
     }
     m_queue.removeFirst();
@@ -97,7 +113,7 @@ void ZeptFtpTools::downLoadFileList() {
 }
 
 void ZeptFtpTools::onDownloadFailed() {
-    qWarning().noquote() << "downLoadFiles stopped: download failed for" << m_queue.value(0);
+    stop(QStringLiteral("downLoadFiles stopped: download failed for ") + m_queue.value(0));
 }
 
 QStringList ZeptFtpTools::queryFileInformation(const QString& serverPath) {
@@ -146,16 +162,15 @@ QString ZeptFtpTools::uploadFile(const QString& ext, const QString& uploadPath, 
     const CurlTransfer::Result r = CurlTransfer::uploadFile(url, filePath);
     if (!r.ok)
         qDebug().noquote() << "curl_easy_perform() failed: " << r.errorText;
-    qDebug().noquote() << "curl: " << DeployConfig::instance().redact(url) << "status" << r.status << "sent"
+    // The token is masked by its place in the query, whatever its encoding.
+    QString logUrl = url;
+    logUrl.replace(QRegularExpression(QStringLiteral("([?&]filecontent=)[^&]*")), QStringLiteral("\\1***"));
+    qDebug().noquote() << "curl: " << DeployConfig::instance().redact(logUrl) << "status" << r.status << "sent"
                        << static_cast<qint64>(r.uploadedBytes) << "bytes in" << r.totalSeconds << "s";
 
     QString stored;
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!r.body.isEmpty() && reader->parse(r.body.constData(), r.body.constData() + r.body.size(), &root, &errors) &&
-        root.isObject() && root["filepath"].isString())
+    if (JsonReply::parse(r.body, &root) && root.isObject() && root["filepath"].isString())
         stored = QString::fromStdString(root["filepath"].asString());
     qDebug().noquote() << " parse:  filepath:" << stored;
     return stored;

@@ -20,8 +20,10 @@ public:
 
     // Queues the server paths and processes them in order; DownloadFinished(0)
     // follows when the whole queue is done. A failed query or download stops
-    // the queue without the signal (logged).
+    // the queue without the signal (logged). A call while a synchronisation
+    // runs (from its first request to its end) is refused and logged.
     void downLoadFiles(const QString& localDirectory, const QStringList& serverPaths);
+    bool isSynchronising() const { return m_syncing; }
 
     // Time stamp, an unused field and the download address of a server file;
     // empty on failure or after FileInfoTimeoutMs.
@@ -48,9 +50,12 @@ public slots:
 private:
     void processQueue();
     void onDownloadFailed();
+    void stop(const QString& why);
+    void finishSynchronisation();
 
     QString m_fileInfoBase;
     QString m_localDirectory;
     QStringList m_queue;
     DownloadControl* m_control;
+    bool m_syncing = false;
 };

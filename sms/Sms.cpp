@@ -2,6 +2,7 @@
 
 #include "app/DeployConfig.h"
 #include "data/DataManager.h"
+#include "net/JsonReply.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -82,13 +83,29 @@ void Sms::send(const QString& mobile, const QString& parameter, qint64 templateI
     }
     request.setSslConfiguration(ssl);
 
-    qDebug() << Q_FUNC_INFO << __FILE__ << __LINE__ << "sms request : " << body;
+    // The log shows the request's shape; the number and the message text
+    // (a verification code, a repair notice) stay out of it.
+    QJsonObject logged = body;
+    logged.insert(QStringLiteral("params"), QJsonArray{QStringLiteral("***")});
+    QJsonObject loggedTel = tel;
+    loggedTel.insert(QStringLiteral("mobile"), QStringLiteral("***"));
+    logged.insert(QStringLiteral("tel"), loggedTel);
+    logged.insert(QStringLiteral("sig"), QStringLiteral("***"));
+    qDebug() << Q_FUNC_INFO << __FILE__ << __LINE__ << "sms request : " << logged;
     QNetworkReply* reply = m_manager->post(request, QJsonDocument(body).toJson());
+    // The reply is only logged: a longer one than the service ever sends is cut off.
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > JsonReply::MaxBytes) {
+            qDebug() << "sms reply too large, aborted";
+            reply->abort();
+        }
+    });
     qDebug() << "rep" << reply;
 }
 
 void Sms::finished(QNetworkReply* reply) {
-    const QByteArray data = reply->readAll();
+    const QByteArray data = reply->read(JsonReply::MaxBytes);
+    reply->deleteLater();
     qDebug() << Q_FUNC_INFO << __FILE__ << __LINE__ << "sms reply : " << reply->error()
              << QString::fromUtf8(data);
 }

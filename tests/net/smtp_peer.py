@@ -92,6 +92,11 @@ def serve(args):
         kwargs["tls_context"] = context
         kwargs["require_starttls"] = True
         kwargs["auth_require_tls"] = True
+    elif args.mode == "starttls-optional":
+        # Offers STARTTLS but also serves a client that stays plain.
+        kwargs["tls_context"] = context
+        kwargs["require_starttls"] = False
+        kwargs["auth_require_tls"] = False
     else:
         kwargs["ssl_context"] = context
         # The whole connection is encrypted; aiosmtpd only counts STARTTLS.
@@ -159,7 +164,7 @@ def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="command", required=True)
     s = sub.add_parser("serve")
-    s.add_argument("--mode", choices=["plain", "starttls", "tls"], required=True)
+    s.add_argument("--mode", choices=["plain", "starttls", "starttls-optional", "tls"], required=True)
     s.add_argument("--cert")
     s.add_argument("--key")
     s.add_argument("--out", required=True)

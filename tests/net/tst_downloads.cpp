@@ -1,9 +1,11 @@
 #include "app/DeployConfig.h"
 #include "data/DataManager.h"
+#include "net/Download.h"
 #include "net/DownloadControl.h"
 #include "net/ModifyFileDateTime.h"
 #include "net/ZeptFtpTools.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/ScriptedHttpPeer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -58,6 +60,45 @@ public:
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/fw/image.bin").arg(serverPort()); }
 };
+// Serves `content` at any path: HEAD with its length, GET with the range
+// asked for. `fault` changes what a ranged answer says: "shifted" (the same
+// number of bytes from 24 bytes further on, and a header saying so),
+// "total" (the right bytes of a file of another size), "none" (no
+// Content-Range at all).
+nettest::ScriptedAnswer serveRanges(const nettest::ScriptedRequest& r, const QByteArray& content,
+                                    const QByteArray& fault = QByteArray(), int headDelayMs = 0) {
+    nettest::ScriptedAnswer a;
+    const qint64 size = content.size();
+    if (r.method == "HEAD") {
+        a.head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(size);
+        a.delayMs = headDelayMs;
+        a.close = false;
+        return a;
+    }
+    const QByteArray spec = r.range.mid(r.range.indexOf('=') + 1);
+    const qint64 first = spec.left(spec.indexOf('-')).toLongLong();
+    const qint64 last = qMin(spec.mid(spec.indexOf('-') + 1).toLongLong(), size - 1);
+    qint64 from = first;
+    qint64 total = size;
+    if (fault == "shifted")
+        from += 24;
+    if (fault == "total")
+        total += 1;
+    a.body = (content + content).mid(int(from), int(last - first + 1));
+    a.head = "HTTP/1.1 206 Partial Content\r\nContent-Length: " + QByteArray::number(a.body.size());
+    if (fault != "none")
+        a.head += "\r\nContent-Range: bytes " + QByteArray::number(from) + '-' +
+                  QByteArray::number(from + last - first) + '/' + QByteArray::number(total);
+    return a;
+}
+
+QByteArray pattern(int size, int seed) {
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator gen(static_cast<quint32>(seed));
+    for (char& c : out)
+        c = char(gen.generate() & 0xFF);
+    return out;
+}
 } // namespace
 
 class TestDownloads : public QObject {
@@ -211,6 +252,184 @@ private slots:
         QCOMPARE(done.size(), 0);
         QCOMPARE(readFile(localPath(QStringLiteral("image.bin"))), QByteArray("previous"));
         QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{QStringLiteral("image.bin")});
+    }
+
+    void partOfAnotherRangeFails_data() {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("shifted by 24 bytes") << QByteArray("shifted") << 4;
+        QTest::newRow("shifted, one part") << QByteArray("shifted") << 1;
+        QTest::newRow("total differs from HEAD") << QByteArray("total") << 4;
+        QTest::newRow("no Content-Range") << QByteArray("none") << 4;
+    }
+    void partOfAnotherRangeFails() {
+        QFETCH(QByteArray, fault);
+        QFETCH(int, parts);
+        const QByteArray content = pattern(1024, 7);
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest& r) { return serveRanges(r, content, fault); });
+        QVERIFY(writeFile(localPath(QStringLiteral("image.bin")), "previous"));
+        const QDateTime before = QFileInfo(localPath(QStringLiteral("image.bin"))).lastModified();
+        DownloadControl control;
+        control.setServerTimeStamp(stamp.toString(kStampFormat));
+        QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
+        QSignalSpy failed(&control, &DownloadControl::FileDownloadFailed);
+        QVERIFY(control.StartFileDownload(peer.baseUrl() + QStringLiteral("fw/image.bin"), parts, local.path()));
+        QVERIFY(failed.wait(15000));
+        QTest::qWait(100);
+        QCOMPARE(done.size(), 0);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(readFile(localPath(QStringLiteral("image.bin"))), QByteArray("previous"));
+        QCOMPARE(QFileInfo(localPath(QStringLiteral("image.bin"))).lastModified(), before);
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{QStringLiteral("image.bin")});
+    }
+
+    void exactRangesAreTaken() {
+        const QByteArray content = pattern(1024, 8);
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest& r) { return serveRanges(r, content); });
+        DownloadControl control;
+        QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
+        QVERIFY(control.StartFileDownload(peer.baseUrl() + QStringLiteral("fw/image.bin"), 4, local.path()));
+        QVERIFY(done.wait(15000));
+        QCOMPARE(readFile(localPath(QStringLiteral("image.bin"))), content);
+    }
+
+    void contentRange_data() {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("matches"); // for bytes 0-999 of 1024
+        QTest::newRow("exact") << QByteArray("bytes 0-999/1024") << true;
+        QTest::newRow("other start") << QByteArray("bytes 24-1023/1024") << false;
+        QTest::newRow("other total") << QByteArray("bytes 0-999/2048") << false;
+        QTest::newRow("unknown total") << QByteArray("bytes 0-999/*") << false;
+        QTest::newRow("signed") << QByteArray("bytes +0-999/1024") << false;
+        QTest::newRow("other unit") << QByteArray("items 0-999/1024") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("huge numbers") << QByteArray("bytes 0-99999999999999999999/1024") << false;
+    }
+    void contentRange() {
+        QFETCH(QByteArray, header);
+        QFETCH(bool, matches);
+        QCOMPARE(Download::contentRangeMatches(header, 0, 999, 1024), matches);
+    }
+
+    // The "already running" guard holds from the HEAD request on: a second
+    // start from inside its wait is refused, the first goes on alone.
+    void secondStartDuringHeadIsRefused() {
+        const QByteArray a = pattern(3000, 1);
+        const QByteArray b = pattern(3000, 2);
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest& r) {
+            return serveRanges(r, r.target.endsWith("b.bin") ? b : a, QByteArray(), 400);
+        });
+        DownloadControl control;
+        QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
+        QSignalSpy failed(&control, &DownloadControl::FileDownloadFailed);
+        bool secondStarted = true;
+        bool secondTried = false;
+        QTimer::singleShot(100, &control, [&] {
+            secondTried = true;
+            secondStarted = control.StartFileDownload(peer.baseUrl() + QStringLiteral("b.bin"), 2, local.path());
+        });
+        QVERIFY(control.StartFileDownload(peer.baseUrl() + QStringLiteral("a.bin"), 2, local.path()));
+        QVERIFY(secondTried);
+        QVERIFY(!secondStarted);
+        QVERIFY(control.isRunning());
+        QVERIFY(done.wait(15000));
+        QTest::qWait(300);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(!control.isRunning());
+        QCOMPARE(readFile(localPath(QStringLiteral("a.bin"))), a);
+        QVERIFY(!QFile::exists(localPath(QStringLiteral("b.bin"))));
+        // Once finished, the next start is accepted.
+        QVERIFY(control.StartFileDownload(peer.baseUrl() + QStringLiteral("b.bin"), 2, local.path()));
+        QVERIFY(done.wait(15000));
+        QCOMPARE(readFile(localPath(QStringLiteral("b.bin"))), b);
+    }
+
+    void synchronisationStartedDuringAnotherIsRefused() {
+        const QByteArray a = pattern(2000, 3);
+        const QByteArray b = pattern(2000, 4);
+        nettest::ScriptedHttpPeer* self = nullptr;
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest& r) {
+            const bool isB = r.target.contains("B.ini");
+            if (r.target.contains("kvfiledown")) {
+                nettest::ScriptedAnswer info;
+                QByteArray url = self->baseUrl().toLatin1() + "files/" + (isB ? "B.ini" : "A.ini");
+                url.replace("/", "\\/");
+                info.body = "{\"filetime\":\"2023-05-06 07:08:09\",\"filesize\":\"2000\",\"url\":\"" + url +
+                            "\",\"success\":true,\"msg\":\"ok\"}";
+                info.head = nettest::ScriptedHttpPeer::ok(info.body);
+                info.delayMs = 400;
+                return info;
+            }
+            return serveRanges(r, isB ? b : a);
+        });
+        self = &peer;
+        DeployConfig::instance().set(QStringLiteral("files/primary"), peer.baseUrl());
+        ZeptFtpTools tools;
+        DeployConfig::instance().set(QStringLiteral("files/primary"), server.baseUrl());
+        QSignalSpy finished(&tools, &ZeptFtpTools::DownloadFinished);
+        bool secondTried = false;
+        QTimer::singleShot(100, &tools, [&] {
+            secondTried = true;
+            tools.downLoadFiles(local.path() + QLatin1Char('/'), {QStringLiteral("files/B.ini")});
+        });
+        tools.downLoadFiles(local.path() + QLatin1Char('/'), {QStringLiteral("files/A.ini")});
+        QVERIFY(secondTried);
+        if (finished.isEmpty())
+            QVERIFY(finished.wait(15000));
+        QTest::qWait(1200);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(readFile(localPath(QStringLiteral("A.ini"))), a);
+        QVERIFY(!QFile::exists(localPath(QStringLiteral("B.ini"))));
+        QVERIFY(!tools.isSynchronising());
+    }
+
+    void oversizedFileFailsBeforeWriting_data() {
+        QTest::addColumn<QString>("maxBytes"); // download/maxBytes, empty: the default
+        QTest::addColumn<qint64>("announced");
+        QTest::newRow("beyond download/maxBytes") << "1000" << qint64(2000);
+        QTest::newRow("beyond the default maximum") << "" << DownloadControl::DefaultMaxBytes + 1;
+        QTest::newRow("beyond the free space") << "4611686018427387904" << (qint64(1) << 61);
+    }
+    void oversizedFileFailsBeforeWriting() {
+        QFETCH(QString, maxBytes);
+        QFETCH(qint64, announced);
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest& r) {
+            nettest::ScriptedAnswer a;
+            a.head = r.method == "HEAD" ? "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(announced)
+                                        : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0");
+            return a;
+        });
+        DeployConfig::instance().set(QStringLiteral("download/maxBytes"), maxBytes);
+        QVERIFY(writeFile(localPath(QStringLiteral("image.bin")), "previous"));
+        DownloadControl control;
+        const bool started = control.StartFileDownload(peer.baseUrl() + QStringLiteral("image.bin"), 4, local.path());
+        DeployConfig::instance().set(QStringLiteral("download/maxBytes"), QString());
+        QVERIFY(!started);
+        QVERIFY(!control.isRunning());
+        QCOMPARE(peer.requests().size(), 1); // the HEAD request only
+        QCOMPARE(readFile(localPath(QStringLiteral("image.bin"))), QByteArray("previous"));
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{QStringLiteral("image.bin")});
+    }
+
+    void fileInformationReplyIsBounded() {
+        const QByteArray chunk(1 << 20, 'x');
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest&) {
+            nettest::ScriptedAnswer a;
+            a.head = "HTTP/1.1 200 OK\r\nContent-Type: application/json";
+            a.body = "{\"filetime\":\"x\",\"filesize\":\"1\",\"url\":\"";
+            a.chunk = chunk;
+            a.repeat = 64;
+            return a;
+        });
+        DeployConfig::instance().set(QStringLiteral("files/primary"), peer.baseUrl());
+        ZeptFtpTools tools;
+        DeployConfig::instance().set(QStringLiteral("files/primary"), server.baseUrl());
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(tools.queryFileInformation(QStringLiteral("files/a.ini")).isEmpty());
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(peer.bytesSent() < 32 * chunk.size(), qPrintable(QString::number(peer.bytesSent())));
     }
 
     void headTimesOutOnSilentServer() {

@@ -1,5 +1,7 @@
 #include "net/GifDownloader.h"
+#include "app/DeployConfig.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/ScriptedHttpPeer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -93,6 +95,60 @@ private slots:
         QVERIFY(!QFile::exists(local(QStringLiteral("b.bin"))));
         QCOMPARE(readFile(local(QStringLiteral("a.bin"))), QByteArray("previous a"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.bin")});
+    }
+
+    // A file beyond download/maxBytes is abandoned as it arrives, announced
+    // or not, and the download window's memory stays bounded meanwhile.
+    void oversizedFileIsMissing_data() {
+        QTest::addColumn<QString>("maxBytes"); // download/maxBytes, empty: the default
+        QTest::addColumn<qint64>("chunks");    // 1 MiB chunks streamed
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("announced beyond download/maxBytes") << "1000000" << qint64(2) << true;
+        QTest::newRow("unannounced beyond download/maxBytes") << "1000000" << qint64(64) << false;
+        QTest::newRow("announced beyond the free space") << "" << qint64(-1) << true;
+    }
+    void oversizedFileIsMissing() {
+        QFETCH(QString, maxBytes);
+        QFETCH(qint64, chunks);
+        QFETCH(bool, announced);
+        const QByteArray chunk(1 << 20, 'g');
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest&) {
+            nettest::ScriptedAnswer answer;
+            answer.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream";
+            if (announced)
+                answer.head += "\r\nContent-Length: " +
+                               QByteArray::number(chunks < 0 ? qint64(1) << 60 : chunks * chunk.size());
+            answer.chunk = chunk;
+            answer.repeat = chunks < 0 ? 64 : chunks;
+            return answer;
+        });
+        DeployConfig::instance().set(QStringLiteral("download/maxBytes"), maxBytes);
+        QVERIFY(writeFile(local(QStringLiteral("big.bin")), "previous"));
+        GifDownloader dl;
+        const bool complete = run(dl, {peer.baseUrl() + QStringLiteral("files/big.bin")});
+        DeployConfig::instance().set(QStringLiteral("download/maxBytes"), QString());
+        QVERIFY(!complete);
+        QCOMPARE(dl.missing().size(), 1);
+        QCOMPARE(readFile(local(QStringLiteral("big.bin"))), QByteArray("previous"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.bin")});
+        if (!announced) // cut off, not fetched to the end
+            QVERIFY2(peer.bytesSent() < chunks * chunk.size() / 2, qPrintable(QString::number(peer.bytesSent())));
+    }
+
+    void secondStartWhileRunningIsRefused() {
+        GifDownloader dl;
+        QSignalSpy finished(&dl, &GifDownloader::finished);
+        dl.setTargetDirectory(target.path() + QLatin1Char('/'));
+        dl.setUrls({url(QStringLiteral("_delay/500/files/a.bin"))});
+        dl.start();
+        dl.setUrls({url(QStringLiteral("files/b.bin"))});
+        dl.start();
+        QVERIFY(finished.wait(20000));
+        QTest::qWait(700);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(readFile(local(QStringLiteral("a.bin"))), a);
+        QVERIFY(!QFile::exists(local(QStringLiteral("b.bin"))));
     }
 
     void emptyListEndsRejected() {

@@ -2,6 +2,7 @@
 #include "net/MySQLManager.h"
 #include "platform/Platform.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/ScriptedHttpPeer.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -89,6 +90,26 @@ private slots:
         QCOMPARE(out, QStringList{QStringLiteral("unchanged")});
     }
 
+    void oversizedTableReplyIsAFailure() {
+        const QByteArray chunk(1 << 20, 'x');
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest&) {
+            nettest::ScriptedAnswer a;
+            a.head = "HTTP/1.1 200 OK\r\nContent-Type: application/json";
+            a.body = "{\"success\":true,\"list\":[{\"Code\":\"";
+            a.chunk = chunk;
+            a.repeat = 64;
+            return a;
+        });
+        useBase(peer.baseUrl());
+        QStringList out{QStringLiteral("unchanged")};
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!db->requestTable(out, MySQLManager::queryTableQuery(QStringLiteral("CodeProduct"), QStringLiteral("d"))));
+        QCOMPARE(out, QStringList{QStringLiteral("unchanged")});
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(peer.bytesSent() < 32 * chunk.size(), qPrintable(QString::number(peer.bytesSent())));
+    }
+
     void unreachableDatabaseFailsQuickly() {
         DeployConfig::instance().set(QStringLiteral("db/host"), QStringLiteral("127.0.0.1"));
         DeployConfig::instance().set(QStringLiteral("db/port"), QString::number(nettest::closedPort()));
@@ -96,7 +117,10 @@ private slots:
         nettest::LogCapture log;
         QElapsedTimer t;
         t.start();
-        QVERIFY(!db->execute(QStringLiteral("select 1")));
+        QStringList columns;
+        for (int i = 0; i < MySQLManager::RepairColumns; ++i)
+            columns << QStringLiteral("v");
+        QVERIFY(!db->insertRepairRequest(columns));
         QSqlQuery q;
         QVERIFY(!db->findRepairRequests(QStringLiteral("13800000000"), q));
         QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));

@@ -3,9 +3,29 @@
 #include "tests/net/NetTestSupport.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
 #include <QtTest>
+
+#include <type_traits>
+#include <utility>
+
+// Pages reach the database only through bound calls: no statement text
+// of theirs can be run.
+template <typename T, typename = void>
+struct RunsStatementText : std::false_type {};
+template <typename T>
+struct RunsStatementText<T, std::void_t<decltype(std::declval<T&>().execute(QString(), QVariantList()))>>
+    : std::true_type {};
+template <typename T, typename = void>
+struct QueriesStatementText : std::false_type {};
+template <typename T>
+struct QueriesStatementText<
+    T, std::void_t<decltype(std::declval<T&>().query(QString(), std::declval<QSqlQuery&>(), QVariantList()))>>
+    : std::true_type {};
+static_assert(!RunsStatementText<MySQLManager>::value, "raw statements must not be public");
+static_assert(!QueriesStatementText<MySQLManager>::value, "raw queries must not be public");
 
 // Repair requests in the RepairTabel of the MariaDB fixture.
 class TestRepairDatabase : public QObject {
@@ -24,6 +44,23 @@ class TestRepairDatabase : public QObject {
         columns[35] = findCode;
         columns[7] = QString(); // an empty field stays an empty text
         return columns;
+    }
+    // The test's own connection, beside the manager's, for setting up and
+    // for acting as the server would.
+    QSqlQuery admin(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("admin")));
+        if (!q.exec(sql))
+            qWarning() << sql << q.lastError().text();
+        return q;
+    }
+    QStringList otherConnections() {
+        QSqlQuery q = admin(QStringLiteral("select id from information_schema.processlist "
+                                           "where id <> connection_id() and user = (select user from "
+                                           "information_schema.processlist where id = connection_id());"));
+        QStringList ids;
+        while (q.next())
+            ids << q.value(0).toString();
+        return ids;
     }
     int count(QSqlQuery& q) {
         int n = 0;
@@ -48,7 +85,15 @@ private slots:
                 password = value;
         }
         db = MySQLManager::instance();
-        QVERIFY(db->execute(QStringLiteral("delete from RepairTabel;")));
+        const DeployConfig& c = DeployConfig::instance();
+        QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("admin"));
+        a.setHostName(c.value(QStringLiteral("db/host")));
+        a.setPort(c.intValue(QStringLiteral("db/port"), 3306));
+        a.setUserName(c.value(QStringLiteral("db/user")));
+        a.setPassword(c.value(QStringLiteral("db/password")));
+        a.setDatabaseName(c.value(QStringLiteral("db/name"), QStringLiteral("KorvexAssistant")));
+        QVERIFY2(a.open(), qPrintable(a.lastError().text()));
+        QVERIFY(admin(QStringLiteral("delete from RepairTabel;")).isActive());
     }
 
     void insertedRowsAreFoundByPhoneAndByFindCode() {
@@ -90,22 +135,32 @@ private slots:
 
     void droppedConnectionIsReopened() {
         QSqlQuery q;
-        QVERIFY(db->query(QStringLiteral("select connection_id();"), q) && q.next());
-        const QString first = q.value(0).toString();
+        QVERIFY(db->findRepairRequests(QStringLiteral("13800000001"), q));
+        const QStringList before = otherConnections();
+        QVERIFY(!before.isEmpty());
         // The server ends the kept connection (as an idle time-out would).
-        QSqlQuery killer;
-        db->query(QStringLiteral("kill connection %1;").arg(first), killer);
+        for (const QString& id : before)
+            admin(QStringLiteral("kill connection %1;").arg(id));
         QSqlQuery again;
-        QVERIFY(db->query(QStringLiteral("select connection_id();"), again) && again.next());
-        QVERIFY(again.value(0).toString() != first);
+        QVERIFY(db->findRepairRequests(QStringLiteral("13800000001"), again));
+        QCOMPARE(count(again), 1);
+        const QStringList after = otherConnections();
+        QVERIFY(!after.isEmpty());
+        for (const QString& id : after)
+            QVERIFY(!before.contains(id));
     }
 
     void insertNeedsAllColumns() {
         QStringList columns = row(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
         columns.removeLast();
         QVERIFY(!db->insertRepairRequest(columns));
-        QVERIFY(!db->execute(QStringLiteral("select * from NoSuchTable;")));
+        // A statement the server refuses reports failure.
+        QVERIFY(admin(QStringLiteral("rename table RepairTabel to RepairTabelAway;")).isActive());
+        const bool inserted = db->insertRepairRequest(row(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")));
+        QVERIFY(admin(QStringLiteral("rename table RepairTabelAway to RepairTabel;")).isActive());
+        QVERIFY(!inserted);
     }
+
 };
 
 QTEST_GUILESS_MAIN(TestRepairDatabase)

@@ -109,6 +109,74 @@ private:
     QList<QByteArray> m_received;
 };
 
+// A server that greets in a way no reply may take: "250-" lines one by one
+// without end, one line that never ends, or one over-long line. It gives up
+// after kHostileSeconds so that a client without bounds fails the test
+// instead of hanging it.
+class HostileGreeter : public QThread {
+public:
+    enum Mode { Trickle, Endless, LongLine };
+    static constexpr int kHostileSeconds = 8;
+
+    explicit HostileGreeter(Mode mode) : m_mode(mode) {
+        start();
+        m_ready.acquire();
+    }
+    ~HostileGreeter() override {
+        m_stop.storeRelease(1);
+        wait();
+    }
+    quint16 port() const { return m_port; }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        m_port = server.serverPort();
+        m_ready.release();
+        while (!server.hasPendingConnections()) {
+            if (m_stop.loadAcquire())
+                return;
+            server.waitForNewConnection(50);
+        }
+        QTcpSocket* socket = server.nextPendingConnection();
+        QElapsedTimer t;
+        t.start();
+        if (m_mode == LongLine) {
+            socket->write("220 " + QByteArray(5000, 'x') + "\r\n");
+            socket->waitForBytesWritten(1000);
+        }
+        const QByteArray chunk(64 * 1024, 'x');
+        while (!m_stop.loadAcquire() && socket->state() == QAbstractSocket::ConnectedState &&
+               t.elapsed() < kHostileSeconds * 1000) {
+            if (m_mode == Trickle) {
+                socket->write("220-still greeting\r\n");
+                socket->waitForBytesWritten(100);
+                QThread::msleep(100);
+            } else if (m_mode == Endless) {
+                socket->write(chunk);
+                socket->waitForBytesWritten(100);
+                QThread::msleep(10);
+            } else {
+                // Everything after the long greeting is answered as a
+                // server would, so only the long line can fail the client.
+                socket->waitForReadyRead(50);
+                while (socket->canReadLine()) {
+                    socket->readLine();
+                    socket->write("250 ok\r\n");
+                    socket->waitForBytesWritten(100);
+                }
+            }
+        }
+    }
+
+private:
+    Mode m_mode;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+    QAtomicInt m_stop{0};
+};
+
 QList<int> errorsOf(const QSignalSpy& spy) {
     QList<int> out;
     for (const QList<QVariant>& args : spy)
@@ -145,6 +213,8 @@ private slots:
     void responseTimeout_data();
     void responseTimeout();
     void connectionRefused();
+    void hostileReply_data();
+    void hostileReply();
     void sendThroughPeer_data();
     void sendThroughPeer();
     void untrustedCertificate_data();
@@ -353,6 +423,30 @@ void TestSmtpClient::responseTimeout() {
     QVERIFY2(elapsed >= timeout - 50 && elapsed < timeout + 3000, qPrintable(QString::number(elapsed)));
 }
 
+void TestSmtpClient::hostileReply_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("one continuation line per 100 ms") << int(HostileGreeter::Trickle);
+    QTest::newRow("one endless line") << int(HostileGreeter::Endless);
+    QTest::newRow("one 5000-byte line") << int(HostileGreeter::LongLine);
+}
+
+void TestSmtpClient::hostileReply() {
+    QFETCH(int, mode);
+    HostileGreeter server{HostileGreeter::Mode(mode)};
+    SmtpClient client(QStringLiteral("127.0.0.1"), server.port());
+    const int timeout = 1000;
+    client.setResponseTimeout(timeout);
+    QSignalSpy spy(&client, &SmtpClient::smtpError);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!client.connectToHost());
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(errorsOf(spy), QList<int>{SmtpClient::ResponseTimeoutError});
+    // The whole reply is bounded by one time-out, whatever the server sends.
+    QVERIFY2(elapsed < timeout + 1500, qPrintable(QString::number(elapsed)));
+    QVERIFY(client.getResponseText().size() <= SmtpClient::MaxReplyBytes);
+}
+
 void TestSmtpClient::connectionRefused() {
     SmtpClient client(QStringLiteral("127.0.0.1"), closedPort());
     client.setConnectionTimeout(2000);
@@ -366,15 +460,22 @@ void TestSmtpClient::sendThroughPeer_data() {
     QTest::addColumn<SmtpClient::ConnectionType>("type");
     QTest::addColumn<SmtpClient::AuthMethod>("method");
     QTest::addColumn<bool>("encrypted");
+    // Mail settings: "ca" trusts the peer's CA through mail/caFile while
+    // tls/caFile names another; "plain" also allows the plain session.
+    QTest::addColumn<QString>("mailSettings");
 
     QTest::newRow("plain, AUTH PLAIN")
-        << "plain" << SmtpClient::TcpConnection << SmtpClient::AuthPlain << false;
+        << "plain" << SmtpClient::TcpConnection << SmtpClient::AuthPlain << false << "";
     QTest::newRow("plain, AUTH LOGIN")
-        << "plain" << SmtpClient::TcpConnection << SmtpClient::AuthLogin << false;
-    QTest::newRow("STARTTLS") << "starttls" << SmtpClient::TlsConnection << SmtpClient::AuthPlain << true;
+        << "plain" << SmtpClient::TcpConnection << SmtpClient::AuthLogin << false << "";
+    QTest::newRow("STARTTLS") << "starttls" << SmtpClient::TlsConnection << SmtpClient::AuthPlain << true << "";
     QTest::newRow("STARTTLS offered to a plain connection")
-        << "starttls" << SmtpClient::TcpConnection << SmtpClient::AuthLogin << true;
-    QTest::newRow("implicit TLS") << "tls" << SmtpClient::SslConnection << SmtpClient::AuthPlain << true;
+        << "starttls" << SmtpClient::TcpConnection << SmtpClient::AuthLogin << true << "";
+    QTest::newRow("implicit TLS") << "tls" << SmtpClient::SslConnection << SmtpClient::AuthPlain << true << "";
+    QTest::newRow("STARTTLS, CA from mail/caFile")
+        << "starttls" << SmtpClient::TcpConnection << SmtpClient::AuthPlain << true << "ca";
+    QTest::newRow("STARTTLS unverifiable, plain session allowed")
+        << "starttls-optional" << SmtpClient::TcpConnection << SmtpClient::AuthLogin << false << "plain";
 }
 
 void TestSmtpClient::sendThroughPeer() {
@@ -382,6 +483,13 @@ void TestSmtpClient::sendThroughPeer() {
     QFETCH(SmtpClient::ConnectionType, type);
     QFETCH(SmtpClient::AuthMethod, method);
     QFETCH(bool, encrypted);
+    QFETCH(QString, mailSettings);
+    if (!mailSettings.isEmpty())
+        DeployConfig::instance().set(QStringLiteral("tls/caFile"), m_pki.otherCaCert);
+    if (mailSettings == QLatin1String("ca"))
+        DeployConfig::instance().set(QStringLiteral("mail/caFile"), m_pki.caCert);
+    if (mailSettings == QLatin1String("plain"))
+        DeployConfig::instance().set(QStringLiteral("mail/allowUnverifiedPlain"), QStringLiteral("true"));
 
     QTemporaryDir dir;
     AioPeer peer(mode, m_pki, dir.path(), QString::fromUtf8(kUser), QString::fromUtf8(kPassword));
@@ -468,6 +576,10 @@ void TestSmtpClient::untrustedCertificate_data() {
     QTest::newRow("STARTTLS") << "starttls" << SmtpClient::TlsConnection << QList<int>{};
     QTest::newRow("STARTTLS offered to a plain connection")
         << "starttls" << SmtpClient::TcpConnection << QList<int>{};
+    QTest::newRow("optional STARTTLS, plain session not allowed")
+        << "starttls-optional" << SmtpClient::TcpConnection << QList<int>{};
+    QTest::newRow("STARTTLS required by the client, plain session allowed")
+        << "starttls-optional+plain" << SmtpClient::TlsConnection << QList<int>{};
 }
 
 void TestSmtpClient::untrustedCertificate() {
@@ -477,6 +589,10 @@ void TestSmtpClient::untrustedCertificate() {
 
     // Another CA is trusted, not the one that signed the server's certificate.
     DeployConfig::instance().set(QStringLiteral("tls/caFile"), m_pki.otherCaCert);
+    if (mode.endsWith(QLatin1String("+plain"))) {
+        mode.chop(6);
+        DeployConfig::instance().set(QStringLiteral("mail/allowUnverifiedPlain"), QStringLiteral("true"));
+    }
     QTemporaryDir dir;
     AioPeer peer(mode, m_pki, dir.path(), QString::fromUtf8(kUser), QString::fromUtf8(kPassword));
     QVERIFY2(peer.port() != 0, qPrintable(peer.log()));

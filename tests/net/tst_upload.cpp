@@ -2,6 +2,7 @@
 #include "data/DataManager.h"
 #include "net/ZeptFtpTools.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/ScriptedHttpPeer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,6 +97,63 @@ private slots:
         DeployConfig::instance().set(QStringLiteral("upload/token"), QStringLiteral("vsorxr"));
         QCOMPARE(stored, QString());
         QVERIFY2(t.elapsed() < maxMs, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void tokenStaysOutOfTheLogInEveryForm_data() {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("plain") << QStringLiteral("vsorxr");
+        QTest::newRow("percent-encoded") << QStringLiteral("t0k+en/&=x");
+    }
+    void tokenStaysOutOfTheLogInEveryForm() {
+        QFETCH(QString, token);
+        nettest::ScriptedHttpPeer peer([](const nettest::ScriptedRequest&) {
+            nettest::ScriptedAnswer a;
+            a.body = R"({"filepath":"stored/a.txt"})";
+            a.head = nettest::ScriptedHttpPeer::ok(a.body);
+            return a;
+        });
+        useServer(peer.baseUrl());
+        DeployConfig::instance().set(QStringLiteral("upload/token"), token);
+        nettest::LogCapture log;
+        ZeptFtpTools tools;
+        const QString stored = tools.uploadFile(QStringLiteral("txt"), QStringLiteral("x"), makeFile(QStringLiteral("t.txt"), "t"));
+        DeployConfig::instance().set(QStringLiteral("upload/token"), QStringLiteral("vsorxr"));
+        QCOMPARE(stored, QStringLiteral("stored/a.txt"));
+        const QByteArray encoded = QUrl::toPercentEncoding(token);
+        QCOMPARE(peer.requests().size(), 1);
+        QVERIFY(peer.requests().at(0).target.contains("filecontent=" + encoded));
+        QVERIFY(log.text().contains(QLatin1String("curl: ")));
+        QVERIFY2(!log.text().contains(token), qPrintable(log.text()));
+        QVERIFY2(!log.text().contains(QString::fromLatin1(encoded)), qPrintable(log.text()));
+    }
+
+    void hostileReplyGivesEmptyPath_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("hugeMiB");
+        QTest::newRow("1100 nested arrays") << QByteArray(1100, '[') << qint64(0);
+        QTest::newRow("nested inside the reply") << QByteArray(R"({"filepath":"a","x":)") + QByteArray(1100, '{')
+                                                 << qint64(0);
+        QTest::newRow("64 MiB") << QByteArray("{\"filepath\":\"") << qint64(64);
+    }
+    void hostileReplyGivesEmptyPath() {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, hugeMiB);
+        const QByteArray chunk(1 << 20, 'x');
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest&) {
+            nettest::ScriptedAnswer a;
+            a.head = "HTTP/1.1 200 OK\r\nContent-Type: application/json";
+            a.body = body;
+            a.chunk = chunk;
+            a.repeat = hugeMiB;
+            return a;
+        });
+        useServer(peer.baseUrl());
+        ZeptFtpTools tools;
+        QCOMPARE(tools.uploadFile(QStringLiteral("txt"), QStringLiteral("x"), makeFile(QStringLiteral("h.txt"), "h")),
+                 QString());
+        QCOMPARE(peer.requests().size(), 1);
+        if (hugeMiB > 0)
+            QVERIFY2(peer.bytesSent() < hugeMiB * chunk.size() / 4, qPrintable(QString::number(peer.bytesSent())));
     }
 
     void valuesCannotAddParameters() {

@@ -3,6 +3,7 @@
 #include "net/UrlQueryValue.h"
 #include "net/WebService.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/ScriptedHttpPeer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace WebService;
 
@@ -76,6 +79,14 @@ private slots:
                  qPrintable(lastTarget()));
     }
 
+    void baseAddressWithoutFinalSlashIsCompleted() {
+        QString base = server.baseUrl();
+        base.chop(1);
+        useBase(base);
+        QVERIFY(requestProductModelList());
+        QVERIFY2(lastTarget().startsWith(QLatin1String("/index.php?")), qPrintable(lastTarget()));
+    }
+
     void verifyCodeAndLoginKeepTheCodeOutOfTheLog() {
         nettest::LogCapture log;
         QCOMPARE(getVerifyCode(user), code);
@@ -140,7 +151,8 @@ private slots:
     }
 
     void profileRoundTripKeepsSpecialCharacters() {
-        QVERIFY(login(user, QString(), 0) || !dm->userId.isEmpty());
+        QVERIFY(login(user, QString(), 0));
+        QVERIFY(!dm->userId.isEmpty());
         UserInfo info = getCurrentUserInfo();
         QCOMPARE(info.tel, user);
         QCOMPARE(info.VX, QStringLiteral("kx_pilot"));
@@ -166,7 +178,8 @@ private slots:
     }
 
     void feedbackResult() {
-        QVERIFY(login(user, QString(), 0) || !dm->userId.isEmpty());
+        QVERIFY(login(user, QString(), 0));
+        QVERIFY(!dm->userId.isEmpty());
         auto query = [&](const QString& desc) {
             return QStringLiteral("index.php?g=App&m=yaokong&a=add_cpqf&userid=%1&username=%2&xinghao=KX-8&type="
                                   "&desc=%3&qus_type=%4")
@@ -225,7 +238,7 @@ private slots:
             QVERIFY(dm->productModels.isEmpty());
         } else if (function == QLatin1String("getImportExportUsability")) {
             getImportExportUsability(QStringLiteral("KX-8"));
-            QVERIFY(dm->importAllowed && dm->exportAllowed);
+            QVERIFY(!dm->importAllowed && !dm->exportAllowed);
         } else if (function == QLatin1String("postFeedback")) {
             QCOMPARE(postFeedback(QStringLiteral("index.php?g=App&m=yaokong&a=add_cpqf&userid=1001&xinghao=KX-8&desc=d"
                                                  "&qus_type=q")),
@@ -237,18 +250,14 @@ private slots:
 
     void replyOfWrongShapeIsAFailure_data() {
         QTest::addColumn<QByteArray>("body");
-        // An unreadable permission reply keeps the flags; a reply without the members denies.
-        QTest::addColumn<bool>("permissionsKept");
-        QTest::newRow("array") << QByteArray("[1,2]") << true;
-        QTest::newRow("data is text") << QByteArray(R"({"data":"text","list":"text","response":"text"})") << false;
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("data is text") << QByteArray(R"({"data":"text","list":"text","response":"text"})");
         QTest::newRow("members of other types")
             << QByteArray(R"({"data":{"fileret":"yes","yzcode":{}},"list":{"a":{"xinghao":1}},"daoru":"yes","daochu":[],)"
-                          R"("response":{"result":"yes"},"tel":5})")
-            << true;
+                          "\"response\":{\"result\":\"yes\"},\"tel\":5}");
     }
     void replyOfWrongShapeIsAFailure() {
         QFETCH(QByteArray, body);
-        QFETCH(bool, permissionsKept);
         nettest::FixedReplyServer fixed(body);
         useBase(fixed.baseUrl());
         dm->importAllowed = true;
@@ -261,9 +270,87 @@ private slots:
         QVERIFY(dm->productModels.isEmpty());
         QVERIFY(getCurrentUserInfo().tel.isEmpty());
         getImportExportUsability(QStringLiteral("KX-8"));
-        QCOMPARE(dm->importAllowed, permissionsKept);
+        QVERIFY(!dm->importAllowed); // a failed request denies
         QVERIFY(!dm->exportAllowed);
         QCOMPARE(postFeedback(QStringLiteral("index.php?a=add_cpqf")), false);
+    }
+
+    // Replies an attacker on the path could send: nesting the parser cannot
+    // take, and bodies far larger than any reply of the service.
+    void hostileReplyIsAFailure_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("hugeBytes"); // streamed after the body, 0 for none
+        QTest::addColumn<bool>("announced");   // the huge length is in Content-Length
+        const QByteArray deepObjects = QByteArray("{\"a\":").repeated(1100);
+        QTest::newRow("1100 nested arrays") << QByteArray(1100, '[') << qint64(0) << false;
+        QTest::newRow("1100 nested objects") << deepObjects << qint64(0) << false;
+        QTest::newRow("nested arrays inside a reply")
+            << QByteArray(R"({"data":{"yzcode":"1","fileret":true},"daoru":true,"response":{"result":true},"x":)") +
+                   QByteArray(1100, '[')
+            << qint64(0) << false;
+        QTest::newRow("64 MiB announced") << QByteArray("{\"data\":{\"yzcode\":\"") << qint64(64) << true;
+        QTest::newRow("64 MiB until close") << QByteArray("{\"data\":{\"yzcode\":\"") << qint64(64) << false;
+    }
+    void hostileReplyIsAFailure() {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, hugeBytes);
+        QFETCH(bool, announced);
+        const QByteArray chunk(1 << 20, 'x');
+        const qint64 total = body.size() + hugeBytes * chunk.size();
+        nettest::ScriptedHttpPeer peer([&](const nettest::ScriptedRequest&) {
+            nettest::ScriptedAnswer a;
+            a.head = "HTTP/1.1 200 OK\r\nContent-Type: application/json";
+            if (announced || hugeBytes == 0)
+                a.head += "\r\nContent-Length: " + QByteArray::number(total);
+            a.body = body;
+            a.chunk = chunk;
+            a.repeat = hugeBytes;
+            return a;
+        });
+        useBase(peer.baseUrl());
+        dm->importAllowed = true;
+        dm->exportAllowed = true;
+        dm->userId = QStringLiteral("1001");
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(getVerifyCode(user), QString());
+        QCOMPARE(login(user, code, 1), false);
+        QVERIFY(dm->updatableFiles.isEmpty());
+        QVERIFY(dm->productModels.isEmpty());
+        QVERIFY(getCurrentUserInfo().tel.isEmpty());
+        QCOMPARE(modifyCurrentUserInfo(UserInfo()), false);
+        getImportExportUsability(QStringLiteral("KX-8"));
+        QVERIFY(!dm->importAllowed && !dm->exportAllowed);
+        QCOMPARE(postFeedback(QStringLiteral("index.php?a=add_cpqf")), false);
+        // Refused at once, not after waiting out the 10 s time-outs.
+        QVERIFY2(t.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+        const int calls = peer.requests().size();
+        QCOMPARE(calls, 7);
+        if (hugeBytes > 0) // every transfer was cut off long before its end
+            QVERIFY2(peer.bytesSent() < calls * total / 4, qPrintable(QString::number(peer.bytesSent())));
+    }
+
+    void refusedProfileChangeIsAFailure_data() {
+        QTest::addColumn<QByteArray>("body"); // empty: the reference server with an unknown user
+        QTest::addColumn<bool>("result");
+        QTest::newRow("unknown user") << QByteArray() << false;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"no"})") << false;
+        QTest::newRow("status \"0\"") << QByteArray(R"({"status":"0"})") << false;
+        QTest::newRow("status false") << QByteArray(R"({"status":false})") << false;
+        QTest::newRow("status 1") << QByteArray(R"({"status":1,"msg":"success"})") << true;
+    }
+    void refusedProfileChangeIsAFailure() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, result);
+        std::unique_ptr<nettest::FixedReplyServer> fixed;
+        if (!body.isEmpty()) {
+            fixed.reset(new nettest::FixedReplyServer(body));
+            useBase(fixed->baseUrl());
+        }
+        dm->userId = QStringLiteral("no-such-user");
+        UserInfo info;
+        info.QQ = QStringLiteral("1");
+        QCOMPARE(modifyCurrentUserInfo(info), result);
     }
 };
 

@@ -206,10 +206,15 @@ void TestSms::sendRequest() {
     for (const QByteArray& value : request.headers)
         QVERIFY(!value.contains(kAppKey.toLatin1()));
 
-    // The reply body reaches the log; the key never does.
+    // The reply body reaches the log; the key, the number and the message
+    // text (a verification code) never do.
     QTRY_VERIFY_WITH_TIMEOUT(!LogCapture::instance().find(QString::fromLatin1(marker)).isEmpty(), 10000);
-    for (const QString& line : LogCapture::instance().lines())
+    QVERIFY(!LogCapture::instance().find(QStringLiteral("sms request : ")).isEmpty());
+    for (const QString& line : LogCapture::instance().lines()) {
         QVERIFY2(!line.contains(kAppKey), qPrintable(line));
+        QVERIFY2(!line.contains(number), qPrintable(line));
+        QVERIFY2(!line.contains(parameter), qPrintable(line));
+    }
 }
 
 void TestSms::untrustedCertificate() {
