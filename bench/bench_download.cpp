@@ -1,9 +1,12 @@
 // Segmented download throughput and memory: a file fetched in four ranged
-// parts from the loopback reference server, against the curl tool fetching
-// the same file in the same run. Peak memory is measured in a fresh child
-// process per file size, so it shows whether the download streams to disk.
+// parts from the loopback reference server, against libcurl fetching the
+// same file in the same process and run (no process start on either side,
+// both writing a new file each round, rounds alternating). The fixed cost of
+// a small file is the median over many 1 KiB files, on the same terms.
+// Peak memory is measured in a fresh child process per file size, so it
+// shows whether the download streams to disk.
 //
-//   bench_download [--size-mib N] [--rounds N]
+//   bench_download [--size-mib N] [--rounds N] [--small-rounds N]
 #include "net/DownloadControl.h"
 #include "refserver/RefServerProcess.h"
 
@@ -20,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <curl/curl.h>
 
 namespace {
 
@@ -48,13 +53,14 @@ bool makeFile(const QString& path, qint64 bytes) {
 }
 
 // One segmented download; seconds, or -1 on failure.
-double downloadOnce(const QString& url, const QString& dir) {
+double downloadOnce(const QString& url, const QString& dir, int parts = 4) {
+    QFile::remove(dir + QLatin1Char('/') + DownloadControl::fileNameForUrl(url));
     DownloadControl control;
     QSignalSpy done(&control, &DownloadControl::FileDownloadFinished);
     QSignalSpy failed(&control, &DownloadControl::FileDownloadFailed);
     QElapsedTimer t;
     t.start();
-    if (!control.StartFileDownload(url, 4, dir))
+    if (!control.StartFileDownload(url, parts, dir))
         return -1;
     while (done.isEmpty() && failed.isEmpty())
         if (!done.wait(60000))
@@ -62,14 +68,28 @@ double downloadOnce(const QString& url, const QString& dir) {
     return done.isEmpty() ? -1 : t.nsecsElapsed() / 1e9;
 }
 
+size_t writeToFile(char* data, size_t size, size_t count, void* file) {
+    return fwrite(data, size, count, static_cast<FILE*>(file));
+}
+
+// libcurl, one GET on a new connection into a new file, as the curl tool does.
 double curlOnce(const QString& url, const QString& out) {
+    QFile::remove(out);
     QElapsedTimer t;
     t.start();
-    QProcess p;
-    p.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), out, url});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+    FILE* file = fopen(QFile::encodeName(out).constData(), "wb");
+    if (!file)
         return -1;
-    return t.nsecsElapsed() / 1e9;
+    CURL* curl = curl_easy_init();
+    const QByteArray u = url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    fclose(file);
+    return rc == CURLE_OK ? t.nsecsElapsed() / 1e9 : -1;
 }
 
 bool sameContent(const QString& a, const QString& b) {
@@ -100,17 +120,17 @@ int main(int argc, char** argv) {
                                  QStringLiteral("5"));
     QCommandLineOption childOpt(QStringLiteral("child"), QStringLiteral("internal"), QStringLiteral("URL"));
     QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("internal"), QStringLiteral("DIR"));
-    parser.addOptions({sizeOpt, roundsOpt, childOpt, dirOpt});
+    QCommandLineOption smallOpt(QStringLiteral("small-rounds"), QStringLiteral("Rounds of the 1 KiB file."),
+                                QStringLiteral("N"), QStringLiteral("50"));
+    parser.addOptions({sizeOpt, roundsOpt, smallOpt, childOpt, dirOpt});
     parser.process(app);
     if (parser.isSet(childOpt))
         return child(parser.value(childOpt), parser.value(dirOpt));
 
-    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
-        std::fprintf(stderr, "bench_download: the curl tool is needed for the comparison\n");
-        return 2;
-    }
     const qint64 mib = parser.value(sizeOpt).toLongLong();
     const int rounds = qMax(1, parser.value(roundsOpt).toInt());
+    const int smallRounds = qMax(1, parser.value(smallOpt).toInt());
+    curl_global_init(CURL_GLOBAL_DEFAULT);
 
     QTemporaryDir dataSet, out;
     QDir().mkpath(dataSet.path() + QStringLiteral("/files"));
@@ -118,41 +138,60 @@ int main(int argc, char** argv) {
     for (qint64 s : sizes)
         if (!makeFile(dataSet.path() + QStringLiteral("/files/f%1.bin").arg(s), s << 20))
             return 2;
+    if (!makeFile(dataSet.path() + QStringLiteral("/files/small.bin"), 1024))
+        return 2;
     RefServerProcess server;
     if (!server.start(dataSet.path())) {
         std::fprintf(stderr, "bench_download: %s\n", qPrintable(server.errorText()));
         return 2;
     }
-    const QString url = server.baseUrl() + QStringLiteral("files/f%1.bin").arg(mib);
-    const QString served = dataSet.path() + QStringLiteral("/files/f%1.bin").arg(mib);
 
     // Alternate the two clients round by round so both see the same machine state.
-    QVector<double> ours, theirs;
-    for (int r = 0; r < rounds + 1; ++r) { // round 0 warms the page cache
-        QFile::remove(out.path() + QStringLiteral("/f%1.bin").arg(mib));
-        const double a = downloadOnce(url, out.path());
-        const double b = curlOnce(url, out.path() + QStringLiteral("/curl.bin"));
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "bench_download: a download failed\n");
+    auto compare = [&](const QString& name, int parts, int n, QVector<double>* ours, QVector<double>* theirs) {
+        const QString url = server.baseUrl() + QStringLiteral("files/") + name;
+        for (int r = 0; r < n + 1; ++r) { // round 0 warms the page cache
+            const double a = downloadOnce(url, out.path(), parts);
+            const double b = curlOnce(url, out.path() + QStringLiteral("/curl.bin"));
+            if (a < 0 || b < 0) {
+                std::fprintf(stderr, "bench_download: a download of %s failed\n", qPrintable(name));
+                return false;
+            }
+            if (r == 0 && !sameContent(dataSet.path() + QStringLiteral("/files/") + name,
+                                       out.path() + QLatin1Char('/') + name)) {
+                std::fprintf(stderr, "bench_download: the copy of %s differs from the served file\n",
+                             qPrintable(name));
+                return false;
+            }
+            if (r > 0) {
+                *ours << a;
+                *theirs << b;
+            }
+        }
+        std::sort(ours->begin(), ours->end());
+        std::sort(theirs->begin(), theirs->end());
+        return true;
+    };
+    for (qint64 size : sizes) {
+        QVector<double> ours, theirs;
+        if (!compare(QStringLiteral("f%1.bin").arg(size), 4, rounds, &ours, &theirs))
             return 1;
-        }
-        if (r == 0 && !sameContent(served, out.path() + QStringLiteral("/f%1.bin").arg(mib))) {
-            std::fprintf(stderr, "bench_download: the copy differs from the served file\n");
-            return 1;
-        }
-        if (r > 0) {
-            ours << a;
-            theirs << b;
-        }
+        const double mOurs = ours.at(ours.size() / 2), mCurl = theirs.at(theirs.size() / 2);
+        const double bytes = double(size << 20);
+        std::printf("file %lld MiB, 4 ranged parts against one libcurl GET, %d rounds (median)\n",
+                    static_cast<long long>(size), rounds);
+        std::printf("  DownloadControl : %8.1f MiB/s (%.3f s)\n", bytes / mOurs / (1 << 20), mOurs);
+        std::printf("  libcurl         : %8.1f MiB/s (%.3f s)\n", bytes / mCurl / (1 << 20), mCurl);
+        std::printf("  ratio           : %8.2f x (target >= 0.80)\n", mCurl / mOurs);
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    const double mOurs = ours.at(ours.size() / 2), mCurl = theirs.at(theirs.size() / 2);
-    const double bytes = double(mib << 20);
-    std::printf("file %lld MiB, 4 ranged parts, %d rounds (median)\n", static_cast<long long>(mib), rounds);
-    std::printf("  DownloadControl : %8.1f MiB/s (%.3f s)\n", bytes / mOurs / (1 << 20), mOurs);
-    std::printf("  curl            : %8.1f MiB/s (%.3f s)\n", bytes / mCurl / (1 << 20), mCurl);
-    std::printf("  ratio           : %8.2f x (target >= 0.80)\n", mCurl / mOurs);
+    for (int parts : {1, 4}) {
+        QVector<double> ours, theirs;
+        if (!compare(QStringLiteral("small.bin"), parts, smallRounds, &ours, &theirs))
+            return 1;
+        const double mOurs = ours.at(ours.size() / 2), mCurl = theirs.at(theirs.size() / 2);
+        std::printf("file of 1 KiB, %d part%s, %d rounds (median): DownloadControl %.2f ms, libcurl %.2f ms, "
+                    "ratio %.2f x (target <= 3)\n",
+                    parts, parts == 1 ? "" : "s", smallRounds, mOurs * 1e3, mCurl * 1e3, mOurs / mCurl);
+    }
 
     for (qint64 s : sizes) {
         QProcess p;

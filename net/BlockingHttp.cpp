@@ -1,5 +1,7 @@
 #include "net/BlockingHttp.h"
 
+#include "net/NetworkAccess.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -15,7 +17,7 @@ BlockingHttp::Result BlockingHttp::head(const QUrl& url, int timeoutMs) { return
 
 BlockingHttp::Result BlockingHttp::run(const QUrl& url, bool headOnly, int timeoutMs, qint64 maxBodyBytes) {
     Result result;
-    QNetworkAccessManager manager;
+    QNetworkAccessManager& manager = *NetworkAccess::forThread();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(headOnly ? manager.head(request) : manager.get(request));

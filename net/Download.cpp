@@ -1,5 +1,7 @@
 #include "net/Download.h"
 
+#include "net/NetworkAccess.h"
+
 #include <QDebug>
 #include <QFileDevice>
 #include <QNetworkAccessManager>
@@ -7,7 +9,7 @@
 #include <QNetworkRequest>
 
 Download::Download(int index, QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_index(index) {}
+    : QObject(parent), m_manager(NetworkAccess::forThread()), m_index(index) {}
 
 Download::~Download() {
     if (m_reply) {
@@ -72,21 +74,30 @@ void Download::HttpReadyRead() {
         }
         m_rangeChecked = true;
     }
-    const QByteArray data = m_reply->readAll();
-    if (data.isEmpty())
-        return;
-    if (m_expected >= 0 && m_written + data.size() > m_expected) {
-        m_writeFailed = true;
-        m_reply->abort();
-        return;
+    // Straight from the reply into the file at this part's offset, through
+    // one reused buffer: no copy of the whole chunk per notification.
+    for (;;) {
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            break;
+        if (m_expected >= 0 && m_written + available > m_expected) {
+            m_writeFailed = true;
+            m_reply->abort();
+            return;
+        }
+        if (m_buffer.size() < ChunkBytes)
+            m_buffer.resize(ChunkBytes);
+        const qint64 n = m_reply->read(m_buffer.data(), qMin<qint64>(available, m_buffer.size()));
+        if (n <= 0)
+            break;
+        if (!m_file->seek(m_first + m_written) || m_file->write(m_buffer.constData(), n) != n) {
+            qWarning().noquote() << "Download part" << m_index << "cannot write:" << m_file->errorString();
+            m_writeFailed = true;
+            m_reply->abort();
+            return;
+        }
+        m_written += n;
     }
-    if (!m_file->seek(m_first + m_written) || m_file->write(data) != data.size()) {
-        qWarning().noquote() << "Download part" << m_index << "cannot write:" << m_file->errorString();
-        m_writeFailed = true;
-        m_reply->abort();
-        return;
-    }
-    m_written += data.size();
 }
 
 void Download::FinishedSlot() {

@@ -15,6 +15,7 @@ public:
     // Abandons a part that receives nothing for this long.
     static constexpr int StallTimeoutMs = 10000;
     static constexpr qint64 ReadBufferBytes = 1 << 20;
+    static constexpr int ChunkBytes = 256 * 1024;
 
     explicit Download(int index, QObject* parent = nullptr);
     ~Download() override;
@@ -50,6 +51,7 @@ private:
     qint64 m_last = 0;
     qint64 m_size = -1;
     qint64 m_expected = -1;
+    QByteArray m_buffer; // reused for every chunk read
     bool m_writeFailed = false;
     bool m_succeeded = false;
     bool m_rangeChecked = false;

@@ -88,7 +88,9 @@ bool DownloadControl::start(const QString& url, int parts, const QString& direct
                              << limit;
         return false;
     }
-    const QStorageInfo storage(directory);
+    // Finding the file system reads the mount table; a small file that does
+    // not fit fails at its write just as safely.
+    const QStorageInfo storage = m_totalSize > FreeSpaceCheckBytes ? QStorageInfo(directory) : QStorageInfo();
     if (storage.isValid() && m_totalSize > storage.bytesAvailable()) {
         qWarning().noquote() << "StartFileDownload: file of" << m_totalSize << "bytes does not fit into"
                              << storage.bytesAvailable() << "free bytes of" << directory;
@@ -96,7 +98,9 @@ bool DownloadControl::start(const QString& url, int parts, const QString& direct
     }
 
     m_file = new QSaveFile(m_path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    // The parts write whole chunks at their own offsets: a write buffer
+    // would only be flushed by the next part's seek.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << "StartFileDownload: cannot create" << m_path << m_file->errorString();
         delete m_file;
         m_file = nullptr;

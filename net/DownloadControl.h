@@ -30,6 +30,8 @@ public:
 
     // Largest file taken when download/maxBytes is not configured.
     static constexpr qint64 DefaultMaxBytes = qint64(512) * 1024 * 1024;
+    // Files above this size are checked against the free space before the download.
+    static constexpr qint64 FreeSpaceCheckBytes = 1024 * 1024;
 
     // Starts the download; false (and no signal) when it could not start:
     // already running (from the HEAD request to the final signal), HEAD
