@@ -243,7 +243,10 @@ private slots:
         report.resize(length);
         report[0] = char(reportId);
         const bool valid = length == 281 && reportId == 0;
-        const int written = vt.write(usb->device, reinterpret_cast<const uchar*>(report.constData()), size_t(length));
+        // A handle of its own: the link's handle is the link's business.
+        const HidHandle handle = vt.openPath(vt.enumerate(0x284E, 0x8E00).first().path);
+        const int written = vt.write(handle, reinterpret_cast<const uchar*>(report.constData()), size_t(length));
+        vt.close(handle);
         QCOMPARE(written, valid ? 281 : -1);
         QCOMPARE(vt.refusedReports(), valid ? 0 : 1);
         QCOMPARE(vt.commandLog().size(), valid ? 1 : 0);
