@@ -1,18 +1,19 @@
 #include "app/DebugOutput.h"
+#include "app/InstanceMessenger.h"
 #include "app/StartupSequence.h"
-#include "data/ContentCatalogues.h"
 #include "data/DataManager.h"
-#include "data/DeviceCatalogue.h"
-#include "data/ProductIdLists.h"
 #include "device/HidTransport.h"
 #include "ui/GuiLook.h"
-#include "ui/MainWidget.h"
+#include "ui/InitForm.h"
+#include "ui/OfflineEntry.h"
+#include "ui/QLoginForm.h"
 #include "ui/ScreenshotRenderer.h"
+#include "ui/UiLanguage.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QTranslator>
+#include <QWidget>
 
 #include <memory>
 
@@ -25,15 +26,21 @@ QString takeScreenshotDir(int argc, char* argv[]) {
     return QString();
 }
 
-// The catalogues already in the data tree (the start-up form refreshes them
-// from the file server first once it exists).
-void loadLocalCatalogues() {
-    DataManager* dm = DataManager::instance();
-    DeviceCatalogue::loadDeviceCatalogue(dm);
-    ContentCatalogues::loadCatalogues(true, dm);
-    ProductIdLists::loadReceiverIdList(dm);
-    ProductIdLists::loadTransmitterIdList(dm);
-    qDebug() << "catalogues loaded : " << dm->directDevices.size() << dm->faqEntries.size();
+// A second start knocked: the visible window comes to the front.
+void bringToFront() {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && !w->inherits("QMenu")) {
+                target = w;
+                break;
+            }
+    if (!target)
+        return;
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
 }
 } // namespace
 
@@ -63,35 +70,46 @@ int main(int argc, char* argv[]) {
         startup.guardKey += QStringLiteral(" screenshots");
     const StartupSequence::Result r = startup.run();
     if (r.alreadyRunning) {
+        // Not silently: the running instance shows its window.
+        const bool answered = InstanceMessenger::notifyRunning(startup.guardKey);
+        qDebug() << "already running; the running instance was asked to show itself:" << answered;
         app.quit();
         return -1;
     }
+    InstanceMessenger messenger;
+    messenger.listen(startup.guardKey);
+    QObject::connect(&messenger, &InstanceMessenger::activationRequested, &app, &bringToFront);
 
-    QTranslator translator;
-    if (DataManager::instance()->english && translator.load(QStringLiteral(":/en.qm")))
-        app.installTranslator(&translator);
-
+    if (DataManager::instance()->english)
+        UiLanguage::setEnglish(true);
     qDebug() << "start running : " << r.useSecondaryServer;
-    qDebug() << "login needed:" << r.loginNeeded << "user:" << r.user;
-    loadLocalCatalogues();
 
     int code = 0;
     if (!screenshotDir.isEmpty()) {
-        app.removeTranslator(&translator);
+        OfflineEntry::loadLocalCatalogues();
+        UiLanguage::setEnglish(false);
         ScreenshotRenderer renderer(screenshotDir);
         const bool ok = renderer.renderAll();
         if (!ok)
             qCritical().noquote() << renderer.errorText();
         code = ok ? 0 : 1;
     } else {
-        // The login dialog and the start-up form come in front of this once
-        // they exist; until then the main window opens directly.
-        qDebug() << "open MainWidget directly";
-        MainWidget w;
-        w.setSimulated(virtualTx != nullptr);
-        w.show();
+        std::unique_ptr<InitForm> init;
+        if (r.loginNeeded != 1) {
+            init = std::make_unique<InitForm>(r.user);
+        } else {
+            QLoginForm login;
+            if (login.exec() != QDialog::Accepted) {
+                HidTransport::setInstance(nullptr);
+                return 0;
+            }
+            init = std::make_unique<InitForm>(QString());
+        }
+        init->setSimulated(virtualTx != nullptr);
+        init->show();
         code = app.exec();
     }
+    messenger.close();
     HidTransport::setInstance(nullptr);
     return code;
 }
