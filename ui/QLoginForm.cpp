@@ -189,10 +189,11 @@ void QLoginForm::buildForm() {
 void QLoginForm::applyTexts() {
     m_user->setPlaceholderText(tr("邮箱号/(+86)手机号"));
     m_pwd->setPlaceholderText(tr("请输入验证码"));
-    if (m_canRequest)
-        m_codeBtn->setText(tr("获取验证码"));
-    else
+    // Until the countdown's first tick the button keeps its plain text.
+    if (m_countdownTimer && m_countdown > 0)
         m_codeBtn->setText(QString::number(CountdownSeconds - m_countdown) + tr("s后重发"));
+    else
+        m_codeBtn->setText(tr("获取验证码"));
     m_loginBtn->setText(tr("登 录"));
     m_checkBox->setText(tr("我已阅读并同意《隐私政策》,《服务条款》"));
     m_privacyBtn->setText(tr("查看协议"));

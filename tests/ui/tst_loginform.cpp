@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -247,7 +248,7 @@ private slots:
         button(&form, "LanBtn")->click();
         QCOMPARE(button(&form, "LanBtn")->text(), QStringLiteral("English"));
         QVERIFY(!dm->english);
-        QCOMPARE(button(&form, "CodeBtn")->text(), QStringLiteral("获取验证码"));
+        QCOMPARE(button(&form, "loginBtn")->text(), QStringLiteral("登 录"));
     }
 
     void privacyDialog_data() {
