@@ -3,7 +3,9 @@
 #include "app/StartupSequence.h"
 #include "data/DataManager.h"
 #include "device/HidTransport.h"
+#include "platform/ProcessFigures.h"
 #include "ui/GuiLook.h"
+#include "ui/MainWidget.h"
 #include "ui/InitForm.h"
 #include "ui/OfflineEntry.h"
 #include "ui/QLoginForm.h"
@@ -13,17 +15,45 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
 
 #include <memory>
 
 namespace {
 // "--screenshot-dir DIR": render every window into DIR and end.
-QString takeScreenshotDir(int argc, char* argv[]) {
+QString optionValue(int argc, char* argv[], const char* name) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], "--screenshot-dir") == 0)
+        if (qstrcmp(argv[i], name) == 0)
             return QString::fromLocal8Bit(argv[i + 1]);
     return QString();
+}
+
+bool hasOption(int argc, char* argv[], const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
+// "--measure-ms N": once the first window is shown, print the peak memory
+// and CPU time so far, stay idle for N ms, print the CPU time spent idle, end.
+void armMeasurement(int idleMs) {
+    QTimer::singleShot(0, [idleMs] {
+        const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
+        std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld\n", static_cast<long long>(ProcessFigures::peakRssKb()),
+                    static_cast<long long>(cpuAtShow));
+        std::fflush(stdout);
+        QTimer::singleShot(idleMs, [idleMs, cpuAtShow] {
+            std::printf("idle wall-ms=%d cpu-ms=%lld\n", idleMs,
+                        static_cast<long long>(ProcessFigures::cpuTimeMs() - cpuAtShow));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    });
 }
 
 // A second start knocked: the visible window comes to the front.
@@ -45,9 +75,15 @@ void bringToFront() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
-    const QString screenshotDir = takeScreenshotDir(argc, argv);
-    if (screenshotDir.isEmpty())
+    const QString screenshotDir = optionValue(argc, argv, "--screenshot-dir");
+    const QString measure = optionValue(argc, argv, "--measure-ms");
+    // "--measure-startup": the real start-up of a remembered user; prints the
+    // time to the main window and ends there.
+    const bool measureStartup = hasOption(argc, argv, "--measure-startup");
+    if (screenshotDir.isEmpty() && measure.isEmpty() && !measureStartup)
         DebugOutput::installIfRequested(argc);
     GuiLook::apply(app);
 
@@ -66,8 +102,9 @@ int main(int argc, char* argv[]) {
     }
 
     StartupSequence startup;
-    if (!screenshotDir.isEmpty())
-        startup.guardKey += QStringLiteral(" screenshots");
+    // Screenshots and measurements run beside a working instance.
+    if (!screenshotDir.isEmpty() || !measure.isEmpty() || measureStartup)
+        startup.guardKey += QStringLiteral(" tooling");
     const StartupSequence::Result r = startup.run();
     if (r.alreadyRunning) {
         // Not silently: the running instance shows its window.
@@ -93,10 +130,21 @@ int main(int argc, char* argv[]) {
         if (!ok)
             qCritical().noquote() << renderer.errorText();
         code = ok ? 0 : 1;
+    } else if (!measure.isEmpty()) {
+        // The main window alone on the local catalogues.
+        OfflineEntry::loadLocalCatalogues();
+        MainWidget w;
+        w.setSimulated(virtualTx != nullptr);
+        w.show();
+        armMeasurement(measure.toInt());
+        code = app.exec();
     } else {
         std::unique_ptr<InitForm> init;
         if (r.loginNeeded != 1) {
             init = std::make_unique<InitForm>(r.user);
+        } else if (measureStartup) {
+            std::printf("measure-startup needs a remembered login\n");
+            return 3;
         } else {
             QLoginForm login;
             if (login.exec() != QDialog::Accepted) {
@@ -106,6 +154,20 @@ int main(int argc, char* argv[]) {
             init = std::make_unique<InitForm>(QString());
         }
         init->setSimulated(virtualTx != nullptr);
+        if (measureStartup) {
+            QObject::connect(init->loader(), &StartupLoader::finished, &app, [&](StartupLoader::Outcome outcome) {
+                const StartupLoader::Figures f = init->loader()->figures();
+                QTimer::singleShot(0, [&, outcome, f] {
+                    std::printf("startup outcome=%d main-window=%d wall-ms=%lld loader-ms=%lld catalogue-requests=%d "
+                                "picture-requests=%d model-list-requests=%d login-requests=%d\n",
+                                int(outcome), init->mainWidget() != nullptr, static_cast<long long>(sinceStart.elapsed()),
+                                static_cast<long long>(f.elapsedMs), f.catalogueRequests, f.pictureRequests,
+                                f.modelListRequests, f.loginRequests);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            });
+        }
         init->show();
         code = app.exec();
     }
