@@ -476,10 +476,6 @@ Quit this program, then run it to complete the upgrade.</translation>
         <translation>I have read and agree to the Privacy Policy and the Terms of Service</translation>
     </message>
     <message>
-        <source>查看协议</source>
-        <translation>View</translation>
-    </message>
-    <message>
         <source>离线模式</source>
         <translation>Offline mode</translation>
     </message>
@@ -522,6 +518,10 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>登录失败，服务器未接受该账号，请稍后再试！</source>
         <translation>Login failed: the server did not accept this account. Please try again later!</translation>
+    </message>
+    <message>
+        <source>查看《隐私政策》与《服务条款》</source>
+        <translation>View the Privacy Policy and the Terms of Service</translation>
     </message>
 </context>
 <context>

@@ -92,7 +92,7 @@ QLoginForm::QLoginForm(QWidget* parent)
 QLoginForm::~QLoginForm() = default;
 
 void QLoginForm::buildForm() {
-    resize(440, 560);
+    setFixedSize(480, 560);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 12, 12, 24);
     layout->setSpacing(12);
@@ -148,15 +148,17 @@ void QLoginForm::buildForm() {
     codeRow->addWidget(m_codeBtn);
     fields->addLayout(codeRow);
 
-    auto* agreeRow = new QHBoxLayout;
     m_checkBox = new QCheckBox(this);
     m_checkBox->setObjectName(QStringLiteral("checkBox"));
+    fields->addWidget(m_checkBox);
+    auto* agreeRow = new QHBoxLayout;
     m_privacyBtn = new QPushButton(this);
     m_privacyBtn->setObjectName(QStringLiteral("pushButton"));
     m_privacyBtn->setCursor(Qt::PointingHandCursor);
     m_privacyBtn->setFlat(true);
-    agreeRow->addWidget(m_checkBox, 1);
+    agreeRow->addSpacing(20);
     agreeRow->addWidget(m_privacyBtn);
+    agreeRow->addStretch();
     fields->addLayout(agreeRow);
 
     m_loginBtn = new QPushButton(this);
@@ -196,10 +198,12 @@ void QLoginForm::applyTexts() {
         m_codeBtn->setText(tr("获取验证码"));
     m_loginBtn->setText(tr("登 录"));
     m_checkBox->setText(tr("我已阅读并同意《隐私政策》,《服务条款》"));
-    m_privacyBtn->setText(tr("查看协议"));
+    m_privacyBtn->setText(tr("查看《隐私政策》与《服务条款》"));
     // The switch names the other language in that language.
     m_lanBtn->setText(m_english ? QStringLiteral("中文简体") : QStringLiteral("English"));
-    m_picture->setPixmap(QPixmap(m_english ? QStringLiteral(":/Img/english.png") : QStringLiteral(":/Img/chinese.png")));
+    const QPixmap flag(m_english ? QStringLiteral(":/Img/english.png") : QStringLiteral(":/Img/chinese.png"));
+    m_picture->setPixmap(flag);
+    m_picture->setVisible(!flag.isNull());
     m_modeBtn->setText(tr("离线模式"));
     m_infor2->setText(tr("未注册账号登录将自动注册"));
     m_title->setText(tr("验证码登录"));
