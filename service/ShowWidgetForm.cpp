@@ -100,7 +100,9 @@ bool ShowWidgetForm::fitsMode(const QString& value) const {
 }
 
 void ShowWidgetForm::showMessage(const QString& text, bool error) {
-    m_infor->setStyleSheet(QStringLiteral("color: %1;").arg(error ? QStringLiteral("#E5484D") : QStringLiteral("#4FB3FF")));
+    m_infor->setProperty("state", error ? QStringLiteral("error") : QStringLiteral("info"));
+    m_infor->style()->unpolish(m_infor);
+    m_infor->style()->polish(m_infor);
     m_infor->setText(text);
     m_messageTimer->start(MessageTimeoutMs);
 }

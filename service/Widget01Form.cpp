@@ -50,10 +50,10 @@ Widget01Form::Widget01Form(QWidget* parent) : QWidget(parent) {
     auto* bottom = new QHBoxLayout;
     m_infor = new QLabel(this);
     m_infor->setObjectName(QStringLiteral("inforLabel"));
-    m_infor->setStyleSheet(QStringLiteral("color: #E5484D;"));
+    m_infor->setProperty("state", QStringLiteral("error"));
     m_success = new QLabel(tr("保存成功!"), this);
     m_success->setObjectName(QStringLiteral("sucessLabel"));
-    m_success->setStyleSheet(QStringLiteral("color: #1FA971;"));
+    m_success->setProperty("state", QStringLiteral("success"));
     m_success->hide();
     m_saveBtn = new QPushButton(tr("保 存"), this);
     m_saveBtn->setObjectName(QStringLiteral("pushButton"));

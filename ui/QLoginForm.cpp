@@ -28,10 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Status colours: errors red, the "code sent" notice light blue.
-const char* const ErrorColour = "#E5484D";
-const char* const InfoColour = "#4FB3FF";
-
 void restyle(QWidget* w) {
     w->style()->unpolish(w);
     w->style()->polish(w);
@@ -250,7 +246,9 @@ void QLoginForm::showStatus(int status) {
     default:
         return;
     }
-    m_infor->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(error ? ErrorColour : InfoColour)));
+    // The style sheet colours it: errors red, the "code sent" notice light blue.
+    m_infor->setProperty("state", error ? QStringLiteral("error") : QStringLiteral("info"));
+    restyle(m_infor);
     m_infor->setText(text);
     if (m_messageTimer)
         killTimer(m_messageTimer);

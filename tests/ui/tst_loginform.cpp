@@ -11,6 +11,7 @@
 #include "ui/QLoginForm.h"
 #include "ui/UiLanguage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -49,7 +50,7 @@ class TestLoginForm : public QObject {
 
 private slots:
     void initTestCase() {
-        GuiLook::initResources();
+        GuiLook::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         QVERIFY2(server.start(), qPrintable(server.errorText()));
     }
     void init() {
@@ -106,7 +107,10 @@ private slots:
         QCOMPARE(form.status(), status);
         QCOMPARE(infor(&form), text);
         QLabel* label = form.findChild<QLabel*>(QStringLiteral("inforLabel"));
-        QVERIFY(label->styleSheet().contains(status == 1 ? QLatin1String("#4FB3FF") : QLatin1String("#E5484D")));
+        QCOMPARE(label->property("state").toString(), status == 1 ? QStringLiteral("info") : QStringLiteral("error"));
+        // The style sheet turns the state into the colour.
+        const QColor colour = label->palette().color(QPalette::WindowText);
+        QCOMPARE(colour, status == 1 ? QColor(0x4F, 0xB3, 0xFF) : QColor(0xE5, 0x48, 0x4D));
         if (status != 1)
             return;
         // The countdown: 59 a second later, and no second request meanwhile.
