@@ -523,6 +523,10 @@ Quit this program, then run it to complete the upgrade.</translation>
         <source>查看《隐私政策》与《服务条款》</source>
         <translation>View the Privacy Policy and the Terms of Service</translation>
     </message>
+    <message>
+        <source>协议文本尚未下载。连接网络并登录后，可在此查看最新的《隐私政策》和《服务条款》。</source>
+        <translation>The agreement texts have not been downloaded yet. Once the network is connected and you have logged in, the latest Privacy Policy and Terms of Service can be read here.</translation>
+    </message>
 </context>
 <context>
     <name>RepairWidgetForm</name>

@@ -408,8 +408,17 @@ void QLoginForm::onLanBtnFun() {
 void QLoginForm::on_pushButton_clicked() {
     DataManager* dm = DataManager::instance();
     const IniCatalogue ini(dm->fileDirectory + ContentCatalogues::loginFileName(dm));
+    QString policy = ini.text(QStringLiteral("Tips01/string"));
+    QString terms = ini.text(QStringLiteral("Tips02/string"));
+    // Before the first download (first start) there is no text yet: say so
+    // instead of showing an empty page.
+    const QString notYet = tr("协议文本尚未下载。连接网络并登录后，可在此查看最新的《隐私政策》和《服务条款》。");
+    if (policy.isEmpty())
+        policy = notYet;
+    if (terms.isEmpty())
+        terms = notYet;
     InforForm dialog(this);
-    dialog.setTexts(ini.text(QStringLiteral("Tips01/string")), ini.text(QStringLiteral("Tips02/string")));
+    dialog.setTexts(policy, terms);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_checkBox->setChecked(accepted);
     dm->setSetting(QStringLiteral("system/remarks1"), m_english ? QStringLiteral("en") : QStringLiteral("ch"));
