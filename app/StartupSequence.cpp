@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSettings>
 
 StartupSequence::StartupSequence()
@@ -40,7 +41,13 @@ StartupSequence::Result StartupSequence::run() {
 
     DataManager* dm = DataManager::instance();
     dm->useSecondaryServer = r.useSecondaryServer;
-    dm->initDirectories(r.useSecondaryServer);
+    r.firstStart = dm->initDirectories(r.useSecondaryServer);
+    if (r.firstStart) {
+        // The privacy agreement is pending until the user has agreed to it.
+        QFile marker(dm->fileDirectory + QStringLiteral("TEST.txt"));
+        if (marker.open(QIODevice::WriteOnly))
+            marker.close();
+    }
 
     const QString path = dm->settingsPath();
     qDebug() << "setting path:" << path;

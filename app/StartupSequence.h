@@ -19,6 +19,7 @@ public:
         QString user;
         bool english = false;
         int loginNeeded = 1; // 1 = show the login dialog
+        bool firstStart = false; // setting.ini was created now; the privacy agreement is pending
     };
 
     StartupSequence();

@@ -1,21 +1,24 @@
 #include "app/DebugOutput.h"
+#include "app/InstanceMessenger.h"
 #include "app/StartupSequence.h"
-#include "data/ContentCatalogues.h"
 #include "data/DataManager.h"
-#include "data/DeviceCatalogue.h"
-#include "data/ProductIdLists.h"
 #include "device/HidTransport.h"
 #include "platform/DeviceRemovalMonitor.h"
 #include "platform/ProcessFigures.h"
 #include "ui/GuiLook.h"
 #include "ui/MainWidget.h"
+#include "ui/InitForm.h"
+#include "ui/OfflineEntry.h"
+#include "ui/QLoginForm.h"
 #include "ui/ScreenshotRenderer.h"
+#include "ui/UiLanguage.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QTimer>
-#include <QTranslator>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -28,6 +31,13 @@ QString optionValue(int argc, char* argv[], const char* name) {
         if (qstrcmp(argv[i], name) == 0)
             return QString::fromLocal8Bit(argv[i + 1]);
     return QString();
+}
+
+bool hasOption(int argc, char* argv[], const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return true;
+    return false;
 }
 
 // "--measure-ms N": once the first window is shown, print the peak memory
@@ -47,23 +57,34 @@ void armMeasurement(int idleMs) {
     });
 }
 
-// The catalogues already in the data tree (the start-up form refreshes them
-// from the file server first once it exists).
-void loadLocalCatalogues() {
-    DataManager* dm = DataManager::instance();
-    DeviceCatalogue::loadDeviceCatalogue(dm);
-    ContentCatalogues::loadCatalogues(true, dm);
-    ProductIdLists::loadReceiverIdList(dm);
-    ProductIdLists::loadTransmitterIdList(dm);
-    qDebug() << "catalogues loaded : " << dm->directDevices.size() << dm->faqEntries.size();
+// A second start knocked: the visible window comes to the front.
+void bringToFront() {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && !w->inherits("QMenu")) {
+                target = w;
+                break;
+            }
+    if (!target)
+        return;
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
 }
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     const QString screenshotDir = optionValue(argc, argv, "--screenshot-dir");
     const QString measure = optionValue(argc, argv, "--measure-ms");
-    if (screenshotDir.isEmpty() && measure.isEmpty())
+    // "--measure-startup": the real start-up of a remembered user; prints the
+    // time to the main window and ends there.
+    const bool measureStartup = hasOption(argc, argv, "--measure-startup");
+    if (screenshotDir.isEmpty() && measure.isEmpty() && !measureStartup)
         DebugOutput::installIfRequested(argc);
     GuiLook::apply(app);
 
@@ -85,41 +106,75 @@ int main(int argc, char* argv[]) {
 
     StartupSequence startup;
     // Screenshots and measurements run beside a working instance.
-    if (!screenshotDir.isEmpty() || !measure.isEmpty())
+    if (!screenshotDir.isEmpty() || !measure.isEmpty() || measureStartup)
         startup.guardKey += QStringLiteral(" tooling");
     const StartupSequence::Result r = startup.run();
     if (r.alreadyRunning) {
+        // Not silently: the running instance shows its window.
+        const bool answered = InstanceMessenger::notifyRunning(startup.guardKey);
+        qDebug() << "already running; the running instance was asked to show itself:" << answered;
         app.quit();
         return -1;
     }
+    InstanceMessenger messenger;
+    messenger.listen(startup.guardKey);
+    QObject::connect(&messenger, &InstanceMessenger::activationRequested, &app, &bringToFront);
 
-    QTranslator translator;
-    if (DataManager::instance()->english && translator.load(QStringLiteral(":/en.qm")))
-        app.installTranslator(&translator);
-
+    if (DataManager::instance()->english)
+        UiLanguage::setEnglish(true);
     qDebug() << "start running : " << r.useSecondaryServer;
-    qDebug() << "login needed:" << r.loginNeeded << "user:" << r.user;
-    loadLocalCatalogues();
 
     int code = 0;
     if (!screenshotDir.isEmpty()) {
-        app.removeTranslator(&translator);
+        OfflineEntry::loadLocalCatalogues();
+        UiLanguage::setEnglish(false);
         ScreenshotRenderer renderer(screenshotDir);
         const bool ok = renderer.renderAll();
         if (!ok)
             qCritical().noquote() << renderer.errorText();
         code = ok ? 0 : 1;
-    } else {
-        // The login dialog and the start-up form come in front of this once
-        // they exist; until then the main window opens directly.
-        qDebug() << "open MainWidget directly";
+    } else if (!measure.isEmpty()) {
+        // The main window alone on the local catalogues.
+        OfflineEntry::loadLocalCatalogues();
         MainWidget w;
         w.setSimulated(virtualTx != nullptr);
         w.show();
-        if (!measure.isEmpty())
-            armMeasurement(measure.toInt());
+        armMeasurement(measure.toInt());
+        code = app.exec();
+    } else {
+        std::unique_ptr<InitForm> init;
+        if (r.loginNeeded != 1) {
+            init = std::make_unique<InitForm>(r.user);
+        } else if (measureStartup) {
+            std::printf("measure-startup needs a remembered login\n");
+            return 3;
+        } else {
+            QLoginForm login;
+            if (login.exec() != QDialog::Accepted) {
+                HidTransport::setInstance(nullptr);
+                return 0;
+            }
+            init = std::make_unique<InitForm>(QString());
+        }
+        init->setSimulated(virtualTx != nullptr);
+        if (measureStartup) {
+            QObject::connect(init->loader(), &StartupLoader::finished, &app, [&](StartupLoader::Outcome outcome) {
+                const StartupLoader::Figures f = init->loader()->figures();
+                QTimer::singleShot(0, [&, outcome, f] {
+                    std::printf("startup outcome=%d main-window=%d wall-ms=%lld loader-ms=%lld catalogue-requests=%d "
+                                "picture-requests=%d model-list-requests=%d login-requests=%d\n",
+                                int(outcome), init->mainWidget() != nullptr, static_cast<long long>(sinceStart.elapsed()),
+                                static_cast<long long>(f.elapsedMs), f.catalogueRequests, f.pictureRequests,
+                                f.modelListRequests, f.loginRequests);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            });
+        }
+        init->show();
         code = app.exec();
     }
+    messenger.close();
     HidTransport::setInstance(nullptr);
     return code;
 }

@@ -138,7 +138,29 @@ void ContentCatalogues::loadFaq(DataManager* dm) {
 
 void ContentCatalogues::loadCatalogues(bool offline) { loadCatalogues(offline, DataManager::instance()); }
 
+void ContentCatalogues::clearCatalogues(DataManager* dm) {
+    dm->emailGetUsers.clear();
+    dm->emailGetMails.clear();
+    dm->productTypes.clear();
+    dm->productQuestions.clear();
+    dm->productReasons.clear();
+    dm->productMails.clear();
+    dm->mainPictures.clear();
+    dm->mainDevices.clear();
+    dm->mainVideos.clear();
+    dm->contactLeft.clear();
+    dm->contactRight.clear();
+    dm->contactCodes.clear();
+    dm->contactPhotos.clear();
+    dm->faqEntries.clear();
+    dm->modelInputList.clear();
+    dm->directDevices.clear();
+    dm->indirectDevices.clear();
+}
+
 void ContentCatalogues::loadCatalogues(bool offline, DataManager* dm) {
+    // A second load (offline mode, then a login) replaces what the first read.
+    clearCatalogues(dm);
     loadSystemFile(dm);
     loadMaintenance(dm);
     DeviceCatalogue::loadDeviceCatalogue(dm);

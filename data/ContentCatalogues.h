@@ -15,10 +15,12 @@ class IniCatalogue;
 class ContentCatalogues {
 public:
     // Reads every catalogue into the store, in a fixed order; online, ends by
-    // emitting ZeptFtpTools' DownloadFinished(0). Lists are appended to.
+    // emitting ZeptFtpTools' DownloadFinished(0). The lists are emptied first.
     static void loadCatalogues(bool offline);
     static void loadCatalogues(bool offline, DataManager* dm);
     // Pictures the start-up form must have in systemDirectory.
+    // Empties every list the load fills (content and device catalogues).
+    static void clearCatalogues(DataManager* dm);
     static DownloadItemList slideShowDownloads();
     static DownloadItemList slideShowDownloads(DataManager* dm);
 

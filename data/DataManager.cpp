@@ -21,7 +21,7 @@ void DataManager::reset() {
 
 QString DataManager::settingsPath() const { return logDirectory + QStringLiteral("/setting.ini"); }
 
-void DataManager::initDirectories(bool secondary) {
+bool DataManager::initDirectories(bool secondary) {
     useSecondaryServer = secondary;
     const QString root = Platform::documentsLocation();
     const QString tree = root + (secondary ? QStringLiteral("/Korvex Assistant Files/SEVER B/")
@@ -39,7 +39,8 @@ void DataManager::initDirectories(bool secondary) {
     LogFile::instance().setDirectory(logDirectory);
 
     const QString path = settingsPath();
-    if (!QFile::exists(path)) {
+    const bool created = !QFile::exists(path);
+    if (created) {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
             f.close();
@@ -52,6 +53,7 @@ void DataManager::initDirectories(bool secondary) {
             s.setValue(QStringLiteral("system/remarks%1").arg(i), QString());
         s.sync();
     }
+    return created;
 }
 
 void DataManager::setSetting(const QString& key, const QString& value) {

@@ -20,8 +20,9 @@ class DataManager : public QObject, public DataStore {
 public:
     static DataManager* instance();
 
-    // Creates the directory tree for the chosen server set and setting.ini.
-    void initDirectories(bool useSecondaryServer);
+    // Creates the directory tree for the chosen server set and setting.ini;
+    // true when setting.ini did not exist before (the first start).
+    bool initDirectories(bool useSecondaryServer);
     // Writes one value into setting.ini (no codec: non-ASCII is escaped).
     void setSetting(const QString& key, const QString& value);
     // Reads one value from setting.ini with the GB2312 codec.

@@ -104,6 +104,8 @@ struct DataStore {
     bool importAllowed = false;
     bool exportAllowed = false;
     bool networkWarningPending = true; // the "network lost" tip is shown once per loss
+    QStringList personalData; // the personal-data page's fields, in form order (feedback uses the first)
+    bool offlineMode = false; // the program runs on the local catalogues without an account
 
     // --- model transfer ---
     QList<ModelListEntry> modelList;   // the transmitter's model directory, display order

@@ -28,10 +28,12 @@ bool ProductIdLists::readList(const QString& path, int width, QList<QStringList>
 }
 
 void ProductIdLists::loadReceiverIdList(DataManager* dm) {
+    dm->receiverIdList.clear();
     readList(dm->systemDirectory + QStringLiteral("Product_ID_List.csv"), ReceiverFields, &dm->receiverIdList);
 }
 
 void ProductIdLists::loadTransmitterIdList(DataManager* dm) {
+    dm->transmitterIdList.clear();
     readList(dm->systemDirectory + QStringLiteral("Product_ID_List._Sendor.csv"), TransmitterFields,
              &dm->transmitterIdList);
 }

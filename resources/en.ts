@@ -95,6 +95,80 @@
     </message>
 </context>
 <context>
+    <name>InforForm</name>
+    <message>
+        <source>隐私政策</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
+        <source>服务条款</source>
+        <translation>Terms of Service</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>如不同意以上协议，软件将无法提供服务</source>
+        <translation>If you do not agree to the agreement above, the software cannot provide its service</translation>
+    </message>
+    <message>
+        <source>不同意</source>
+        <translation>Disagree</translation>
+    </message>
+    <message>
+        <source>同意</source>
+        <translation>Agree</translation>
+    </message>
+</context>
+<context>
+    <name>InitForm</name>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>正在连接服务器...</source>
+        <translation>Connecting to the server...</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>离线模式</source>
+        <translation>Offline mode</translation>
+    </message>
+    <message>
+        <source>无法连接服务器，请检查网络后重试，或进入离线模式。</source>
+        <translation>Cannot reach the server. Check the network and retry, or continue in offline mode.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>检测到有新版本发布，请升级后使用!</source>
+        <translation>A new version has been released, please upgrade before use!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>下载最新安装包中</source>
+        <translation>Downloading the latest installer</translation>
+    </message>
+    <message>
+        <source>新版本安装包已保存到：
+%1
+请退出本程序后运行它完成升级。</source>
+        <translation>The new installer was saved to:
+%1
+Quit this program, then run it to complete the upgrade.</translation>
+    </message>
+</context>
+<context>
     <name>InputStartThread</name>
     <message>
         <source>加载模型文件失败:读取文件失败!</source>
@@ -274,10 +348,6 @@
 <context>
     <name>PersoonlyClassForm</name>
     <message>
-        <source>返回</source>
-        <translation>Back</translation>
-    </message>
-    <message>
         <source>个人中心</source>
         <translation>My account</translation>
     </message>
@@ -292,6 +362,34 @@
     <message>
         <source>联系我们</source>
         <translation>Contact us</translation>
+    </message>
+    <message>
+        <source>&lt; 返回首页</source>
+        <translation>&lt; Back to home</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>退出登录</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>程序重新启动失败，请手动重新打开程序。</source>
+        <translation>The program could not be restarted. Please start it again yourself.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -443,6 +541,85 @@
     </message>
 </context>
 <context>
+    <name>QLoginForm</name>
+    <message>
+        <source>邮箱号/(+86)手机号</source>
+        <translation>E-mail / (+86) mobile number</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>Enter the verification code</translation>
+    </message>
+    <message>
+        <source>获取验证码</source>
+        <translation>Get code</translation>
+    </message>
+    <message>
+        <source>s后重发</source>
+        <translation>s until resend</translation>
+    </message>
+    <message>
+        <source>登 录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>我已阅读并同意《隐私政策》,《服务条款》</source>
+        <translation>I have read and agree to the Privacy Policy and the Terms of Service</translation>
+    </message>
+    <message>
+        <source>离线模式</source>
+        <translation>Offline mode</translation>
+    </message>
+    <message>
+        <source>未注册账号登录将自动注册</source>
+        <translation>An unregistered account is registered automatically at login</translation>
+    </message>
+    <message>
+        <source>验证码登录</source>
+        <translation>Log in with a verification code</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>网络异常,请稍后再试!</source>
+        <translation>Network error, please try again later!</translation>
+    </message>
+    <message>
+        <source>验证码已发送,请查看手机/邮箱!</source>
+        <translation>Code sent, please check your phone or mailbox!</translation>
+    </message>
+    <message>
+        <source>验证码错误!</source>
+        <translation>Wrong verification code!</translation>
+    </message>
+    <message>
+        <source>请输入正确信息，仍旧异常联系售后！</source>
+        <translation>Please enter correct information; if it still fails, contact after-sales!</translation>
+    </message>
+    <message>
+        <source>请阅读隐私协议并勾选！</source>
+        <translation>Please read the privacy agreement and tick the box!</translation>
+    </message>
+    <message>
+        <source>登录失败，服务器未接受该账号，请稍后再试！</source>
+        <translation>Login failed: the server did not accept this account. Please try again later!</translation>
+    </message>
+    <message>
+        <source>查看《隐私政策》与《服务条款》</source>
+        <translation>View the Privacy Policy and the Terms of Service</translation>
+    </message>
+    <message>
+        <source>协议文本尚未下载。连接网络并登录后，可在此查看最新的《隐私政策》和《服务条款》。</source>
+        <translation>The agreement texts have not been downloaded yet. Once the network is connected and you have logged in, the latest Privacy Policy and Terms of Service can be read here.</translation>
+    </message>
+</context>
+<context>
     <name>RepairWidgetForm</name>
     <message>
         <source>售后维修</source>
@@ -553,6 +730,65 @@ You can also try</translation>
     </message>
 </context>
 <context>
+    <name>ShowWidgetForm</name>
+    <message>
+        <source>修改手机号</source>
+        <translation>Change mobile number</translation>
+    </message>
+    <message>
+        <source>修改邮箱</source>
+        <translation>Change e-mail address</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>请输入手机号码+(86)</source>
+        <translation>Enter the mobile number (+86)</translation>
+    </message>
+    <message>
+        <source>请输入邮箱</source>
+        <translation>Enter the e-mail address</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>Enter the verification code</translation>
+    </message>
+    <message>
+        <source>获取验证码</source>
+        <translation>Get code</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>网络异常,请稍后再试!</source>
+        <translation>Network error, please try again later!</translation>
+    </message>
+    <message>
+        <source>请输入正确的邮箱或者手机号</source>
+        <translation>Please enter a correct e-mail address or mobile number</translation>
+    </message>
+    <message>
+        <source>请输入正确信息，仍旧异常联系售后！</source>
+        <translation>Please enter correct information; if it still fails, contact after-sales!</translation>
+    </message>
+    <message>
+        <source>验证码已发送,请查看手机/邮箱!</source>
+        <translation>Code sent, please check your phone or mailbox!</translation>
+    </message>
+    <message>
+        <source>s后重发</source>
+        <translation>s until resend</translation>
+    </message>
+    <message>
+        <source>验证码错误!</source>
+        <translation>Wrong verification code!</translation>
+    </message>
+</context>
+<context>
     <name>UpdateWidgetForm</name>
     <message>
         <source>提示</source>
@@ -585,6 +821,72 @@ You can also try</translation>
     <message>
         <source>硬件：%1    固件：%2    UID：%3</source>
         <translation>Hardware: %1    Firmware: %2    UID: %3</translation>
+    </message>
+</context>
+<context>
+    <name>Widget01Form</name>
+    <message>
+        <source>基本资料</source>
+        <translation>Basic information</translation>
+    </message>
+    <message>
+        <source>账号:</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>微信：</source>
+        <translation>WeChat:</translation>
+    </message>
+    <message>
+        <source>手机：</source>
+        <translation>Mobile:</translation>
+    </message>
+    <message>
+        <source>QQ:</source>
+        <translation>QQ:</translation>
+    </message>
+    <message>
+        <source>邮箱:</source>
+        <translation>E-mail:</translation>
+    </message>
+    <message>
+        <source>Facebook：</source>
+        <translation>Facebook:</translation>
+    </message>
+    <message>
+        <source>收货信息</source>
+        <translation>Shipping address</translation>
+    </message>
+    <message>
+        <source>例：张三 13800000000 某某省某某市某某路1号</source>
+        <translation>e.g. Zhang San 13800000000 No. 1 Example Road, Example City</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>保存成功!</source>
+        <translation>Saved!</translation>
+    </message>
+    <message>
+        <source>保 存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>网络异常,请稍后再试!</source>
+        <translation>Network error, please try again later!</translation>
+    </message>
+</context>
+<context>
+    <name>Widget03Form</name>
+    <message>
+        <source>系统版本</source>
+        <translation>System version</translation>
+    </message>
+    <message>
+        <source>当前软件版本：</source>
+        <translation>Current software version: </translation>
     </message>
 </context>
 </TS>

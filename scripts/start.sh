@@ -35,17 +35,10 @@ sed -e "s#@BASE@#http://127.0.0.1:$PORT/#g" -e "s#@HOST@#http://127.0.0.1:$PORT#
 cp config/demo-transmitter.json "$DEMO/transmitter.json"
 echo "reference services on http://127.0.0.1:$PORT/ (configuration: $DEMO/korvex.ini)"
 
-# Until the start-up form fetches them itself, the catalogues come straight
-# from the file server into the data tree.
-TREE="$DEMO/documents/Korvex Assistant Files/SEVER A"
-mkdir -p "$TREE/File" "$TREE/System" "$TREE/Log"
-for f in OnlineDevice.ini SystemFile.ini Maintenance.ini Promotion-CN.ini Promotion-EN.ini FAQ-CN.ini \
-         FAQ-EN.ini Login-CN.ini Login-EN.ini Feedback.ini ModelInPut.txt; do
-  curl -fsS -o "$TREE/File/$f" "http://127.0.0.1:$PORT/files/catalogue/$f" || echo "could not fetch $f"
-done
-for f in Product_ID_List.csv Product_ID_List._Sendor.csv; do
-  curl -fsS -o "$TREE/System/$f" "http://127.0.0.1:$PORT/files/catalogue/$f" || echo "could not fetch $f"
-done
+# The start-up form logs in and fetches the catalogues and pictures from the
+# reference file server itself. Demo account: 13800000000 (or
+# pilot@korvex.example); the reference server always issues the code 246810.
+echo "demo login: account 13800000000, verification code 246810 (after \"获取验证码\" / \"get verification code\")"
 
 export KORVEX_CONFIG="$DEMO/korvex.ini"
 export KORVEX_DATA_ROOT="$DEMO/documents"

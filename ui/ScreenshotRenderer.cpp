@@ -3,8 +3,13 @@
 #include "data/ContentCatalogues.h"
 #include "data/DataManager.h"
 #include "device/LinkBusyState.h"
+#include "data/IniCatalogue.h"
 #include "net/ShowGifWidget.h"
 #include "service/PersoonlyClassForm.h"
+#include "service/ShowWidgetForm.h"
+#include "ui/InforForm.h"
+#include "ui/InitForm.h"
+#include "ui/QLoginForm.h"
 #include "ui/MainWidget.h"
 #include "ui/QHomeWidgetForm.h"
 #include "ui/ShowToopTipsForm.h"
@@ -122,10 +127,51 @@ bool ScreenshotRenderer::render(bool english) {
         }
     }
 
+    if (ok)
+        ok = renderStartWindows(language);
+
     dm->english = wasEnglish;
     dm->faqEntries = faq;
     dm->networkWarningPending = warning;
     if (english)
         QApplication::removeTranslator(&translator);
     return ok;
+}
+
+bool ScreenshotRenderer::renderStartWindows(const QString& language) {
+    {
+        QLoginForm login;
+        // The privacy dialog of a first start is rendered on its own below.
+        login.skipPrivacyPrompt();
+        login.show();
+        if (!save(&login, language, QStringLiteral("login")))
+            return false;
+        login.hide();
+    }
+    {
+        InforForm privacy;
+        DataManager* dm = DataManager::instance();
+        const IniCatalogue texts(dm->fileDirectory + ContentCatalogues::loginFileName(dm));
+        privacy.setTexts(texts.text(QStringLiteral("Tips01/string")), texts.text(QStringLiteral("Tips02/string")));
+        privacy.show();
+        if (!save(&privacy, language, QStringLiteral("login-privacy")))
+            return false;
+    }
+    {
+        InitForm init{QString()};
+        init.holdStart();
+        init.show();
+        if (!save(&init, language, QStringLiteral("startup")))
+            return false;
+        init.showChoice(true);
+        if (!save(&init, language, QStringLiteral("startup-unreachable")))
+            return false;
+    }
+    {
+        ShowWidgetForm change(ShowWidgetForm::Mobile);
+        change.show();
+        if (!save(&change, language, QStringLiteral("personal-change-mobile")))
+            return false;
+    }
+    return true;
 }

@@ -22,6 +22,8 @@ public:
 
 private:
     bool save(QWidget* widget, const QString& language, const QString& name);
+    // The login dialog, the privacy dialog, the start-up form and the contact change.
+    bool renderStartWindows(const QString& language);
 
     QString m_directory;
     QStringList m_written;

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QtTest>
 
 // A one-shot HTTP server answering every request with a fixed body (or never).
@@ -146,6 +147,32 @@ private slots:
         QVERIFY(!r.useSecondaryServer);
         QVERIFY(DataManager::instance()->english);
         QVERIFY(DataManager::instance()->fileDirectory.contains(QLatin1String("SEVER A")));
+    }
+
+    // The first start (no setting.ini yet) leaves the privacy agreement pending.
+    void firstStartMarksTheAgreementPending() {
+        Platform::setOnlineOverride(1);
+        QTemporaryDir fresh;
+        Platform::setDocumentsOverride(fresh.path());
+        const QString key = QStringLiteral("korvex-test-first-%1").arg(QCoreApplication::applicationPid());
+        {
+            StartupSequence s;
+            s.guardKey = key;
+            s.countryLookup = [] { return QStringLiteral("CN"); };
+            const StartupSequence::Result r = s.run();
+            QVERIFY(r.firstStart);
+            QCOMPARE(r.loginNeeded, 1);
+            QVERIFY(QFile::exists(DataManager::instance()->fileDirectory + QStringLiteral("TEST.txt")));
+        }
+        // Agreed (the marker removed): later starts do not bring it back.
+        QVERIFY(QFile::remove(DataManager::instance()->fileDirectory + QStringLiteral("TEST.txt")));
+        DataManager::instance()->reset();
+        StartupSequence again;
+        again.guardKey = key;
+        again.countryLookup = [] { return QStringLiteral("CN"); };
+        QVERIFY(!again.run().firstStart);
+        QVERIFY(!QFile::exists(DataManager::instance()->fileDirectory + QStringLiteral("TEST.txt")));
+        Platform::setDocumentsOverride(root.path());
     }
 
     void failedLookupSelectsOverseasAndForcesLogin() {

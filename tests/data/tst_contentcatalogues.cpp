@@ -164,7 +164,8 @@ private slots:
         QVERIFY(dm->modelInputList.isEmpty());
     }
 
-    void loadAppendsAndOnlineEndsWithDownloadFinished() {
+    // A second load (offline mode, then a login) must not double any list.
+    void loadReplacesAndOnlineEndsWithDownloadFinished() {
         copyFixtures(allFixtures());
         QFile model(dm->fileDirectory + QStringLiteral("ModelInPut.txt"));
         QVERIFY(model.open(QIODevice::WriteOnly));
@@ -177,9 +178,17 @@ private slots:
         QVERIFY(QDir(dm->systemDirectory).exists());
         QCOMPARE(dm->modelInputList.size(), 1);
         QCOMPARE(dm->modelInputList.at(0).values, (QStringList{QStringLiteral("KX-8"), QStringLiteral("KX-12")}));
+        const int pictures = dm->mainPictures.size();
+        const int types = dm->productTypes.size();
+        const int faq = dm->faqEntries.size();
+        const int codes = dm->contactCodes.size();
+        QVERIFY(pictures > 0 && types > 0 && faq > 0);
         ContentCatalogues::loadCatalogues(true, dm);
-        QCOMPARE(dm->mainPictures.size(), 6);
-        QCOMPARE(dm->productTypes.size(), 4);
+        QCOMPARE(dm->mainPictures.size(), pictures);
+        QCOMPARE(dm->productTypes.size(), types);
+        QCOMPARE(dm->faqEntries.size(), faq);
+        QCOMPARE(dm->contactCodes.size(), codes);
+        QCOMPARE(dm->modelInputList.size(), 1);
         QCOMPARE(finished.size(), 1);
     }
 

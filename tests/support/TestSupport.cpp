@@ -32,3 +32,23 @@ bool writeFile(const QString& path, const QByteArray& data) {
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 } // namespace TestSupport
+
+bool TestSupport::copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        QDir().mkpath(QFileInfo(dst).path());
+        if (!QFile::copy(src, dst))
+            return false;
+    }
+    return true;
+}
+
+bool TestSupport::replaceInFile(const QString& path, const QByteArray& before, const QByteArray& after) {
+    QByteArray data = readFile(path);
+    if (!data.contains(before))
+        return false;
+    data.replace(before, after);
+    return writeFile(path, data);
+}

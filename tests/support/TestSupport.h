@@ -16,4 +16,8 @@ QString executable(const QString& name);
 QByteArray readFile(const QString& path);
 // Writes a file whole, creating its folder first; false when that fails.
 bool writeFile(const QString& path, const QByteArray& data);
+// Copies every file below `from` to the same place below `to`.
+bool copyTree(const QString& from, const QString& to);
+// Replaces every `before` in the file by `after`; false when `before` is not there.
+bool replaceInFile(const QString& path, const QByteArray& before, const QByteArray& after);
 } // namespace TestSupport
