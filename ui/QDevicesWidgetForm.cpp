@@ -1,20 +1,34 @@
 #include "ui/QDevicesWidgetForm.h"
 #include "ui_QDevicesWidgetForm.h"
 
+#include "model/InputShowListForm.h"
+#include "model/InputStartWidget.h"
+#include "model/OutPutWidgetForm.h"
+#include "model/OutputStartForm.h"
+#include "ui/ReceiverCheck.h"
+
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
 
 QDevicesWidgetForm::QDevicesWidgetForm(QWidget* parent) : QWidget(parent), ui(new Ui::QDevicesWidgetForm) {
     ui->setupUi(this);
-    const QStringList inner = {QStringLiteral("UpdateWidgetForm"), QStringLiteral("OutputStartForm"),
-                               QStringLiteral("InputStartWidget"), QStringLiteral("OutPutWidgetForm"),
-                               QStringLiteral("InputShowListForm")};
-    for (const QString& name : inner) {
-        auto* page = new QWidget(ui->stackedWidget);
-        page->setObjectName(name);
-        ui->stackedWidget->addWidget(page);
-    }
+    auto* update = new QWidget(ui->stackedWidget);
+    update->setObjectName(QStringLiteral("UpdateWidgetForm"));
+    m_outputStart = new OutputStartForm(ui->stackedWidget);
+    m_inputStart = new InputStartWidget(ui->stackedWidget);
+    m_outputList = new OutPutWidgetForm(ui->stackedWidget);
+    m_inputList = new InputShowListForm(ui->stackedWidget);
+    ui->stackedWidget->addWidget(update);
+    ui->stackedWidget->addWidget(m_outputStart);
+    ui->stackedWidget->addWidget(m_inputStart);
+    ui->stackedWidget->addWidget(m_outputList);
+    ui->stackedWidget->addWidget(m_inputList);
+    connect(m_outputStart, &OutputStartForm::nextWidget, this, &QDevicesWidgetForm::onSetQDevicesWidget);
+    connect(m_inputStart, &InputStartWidget::nextWidget, this, &QDevicesWidgetForm::onSetQDevicesWidget);
+    connect(m_outputList, &OutPutWidgetForm::nextWidget, this, &QDevicesWidgetForm::onSetQDevicesWidget);
+    connect(m_outputList, &OutPutWidgetForm::restartWidget, m_outputStart, &OutputStartForm::on_pushButton_clicked);
+    connect(m_inputList, &InputShowListForm::restartWidget, m_inputStart, &InputStartWidget::on_pushButton_clicked);
     QPushButton* buttons[] = {ui->pushButton01, ui->pushButton02, ui->pushButton03};
     for (int i = 0; i < 3; ++i) {
         buttons[i]->setProperty("name", i);
@@ -65,7 +79,28 @@ void QDevicesWidgetForm::onGoToPage() {
     ui->stackedWidget->setCurrentIndex(index);
 }
 
-void QDevicesWidgetForm::onSetQDevicesWidget(int index) { resetButtons(index); }
+void QDevicesWidgetForm::onSetQDevicesWidget(int index) {
+    switch (index) {
+    case 1:
+        highlight(1);
+        ui->stackedWidget->setCurrentIndex(1);
+        ReceiverCheck::run(this);
+        return;
+    case 2:
+        ui->stackedWidget->setCurrentIndex(2);
+        ReceiverCheck::run(this);
+        return;
+    case 3:
+        m_outputList->refresh();
+        break;
+    case 4:
+        m_inputList->refresh();
+        break;
+    default:
+        break;
+    }
+    resetButtons(index);
+}
 
 void QDevicesWidgetForm::onInitBtn(QString file, QString expor, QString impor) {
     Q_UNUSED(file);

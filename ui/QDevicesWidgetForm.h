@@ -3,6 +3,10 @@
 #include <QString>
 #include <QWidget>
 
+class InputShowListForm;
+class InputStartWidget;
+class OutPutWidgetForm;
+class OutputStartForm;
 class QPushButton;
 
 namespace Ui {
@@ -37,4 +41,8 @@ private:
     void highlight(int index);
 
     Ui::QDevicesWidgetForm* ui;
+    OutputStartForm* m_outputStart = nullptr;
+    InputStartWidget* m_inputStart = nullptr;
+    OutPutWidgetForm* m_outputList = nullptr;
+    InputShowListForm* m_inputList = nullptr;
 };

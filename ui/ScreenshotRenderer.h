@@ -22,6 +22,9 @@ public:
 
 private:
     bool save(QWidget* widget, const QString& language, const QString& name);
+    // The model transfer pages, the mapping dialog and the offline windows,
+    // filled with sample models.
+    bool renderModelTransfer(QWidget* parent, const QString& language);
 
     QString m_directory;
     QStringList m_written;

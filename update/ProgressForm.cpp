@@ -3,6 +3,7 @@
 
 #include "data/DataManager.h"
 #include "device/GetDeviceInfoThread.h"
+#include "device/LinkBusyState.h"
 #include "device/USBManager.h"
 #include "model/GetOutPutListThread.h"
 #include "model/InputStartThread.h"
@@ -114,6 +115,11 @@ void ProgressForm::startWorker(QThread* worker) {
     if (worker->metaObject()->indexOfSignal("differentType(QString)") >= 0)
         connect(worker, SIGNAL(differentType(QString)), this, SLOT(onDealDifferentType(QString)));
     connect(worker, &QThread::finished, this, &ProgressForm::onWorkerFinished);
+    // The worker has the link to itself until it has ended: a query still
+    // running ends first, and the hot-plug checks leave the link alone.
+    LinkBusyState* link = LinkBusyState::instance();
+    if (!link->waitUntilFree(LinkWaitMs) || !link->hold(worker))
+        qWarning() << "ProgressForm: the link is still in use by another worker";
     worker->start();
 }
 

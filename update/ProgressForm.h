@@ -32,6 +32,9 @@ public:
         ModelImport = 7,
     };
 
+    // How long the dialog waits for a worker already on the link.
+    static constexpr int LinkWaitMs = 10000;
+
     // Starts the worker of `type`; `text` is the file path of the model
     // export and the import check.
     ProgressForm(QWidget* parent, const QString& title, int type, const QString& text);
