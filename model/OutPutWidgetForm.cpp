@@ -189,6 +189,7 @@ void OutPutWidgetForm::on_pushButton_clicked() {
             return;
     }
     clearTicks();
+    ReceiverCheck::waitForLink();
     ModelLink::send(0x6C, 0, 1);
     USBManager::getInstance()->getCommand();
 }

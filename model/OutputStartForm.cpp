@@ -23,6 +23,7 @@ void OutputStartForm::on_pushButton_clicked() {
         if (progress.exec() != QDialog::Accepted)
             return;
     }
+    ReceiverCheck::waitForLink();
     USBManager* usb = USBManager::getInstance();
     usb->replyCmd = 0;
     if (!ModelLink::enterMode(3, Deadline(ReceiverCheck::WindowMs)))

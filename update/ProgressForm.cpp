@@ -114,12 +114,13 @@ void ProgressForm::startWorker(QThread* worker) {
     connect(worker, SIGNAL(sendCusse(QString)), this, SLOT(getCusse(QString)));
     if (worker->metaObject()->indexOfSignal("differentType(QString)") >= 0)
         connect(worker, SIGNAL(differentType(QString)), this, SLOT(onDealDifferentType(QString)));
-    connect(worker, &QThread::finished, this, &ProgressForm::onWorkerFinished);
     // The worker has the link to itself until it has ended: a query still
-    // running ends first, and the hot-plug checks leave the link alone.
+    // running ends first, and the hot-plug checks leave the link alone. Held
+    // before the dialog hears of the end, so the link is free again by then.
     LinkBusyState* link = LinkBusyState::instance();
     if (!link->waitUntilFree(LinkWaitMs) || !link->hold(worker))
         qWarning() << "ProgressForm: the link is still in use by another worker";
+    connect(worker, &QThread::finished, this, &ProgressForm::onWorkerFinished);
     worker->start();
 }
 
@@ -164,8 +165,9 @@ void ProgressForm::record(Outcome outcome, const QString& text) {
     m_outcome = outcome;
     m_text = text;
     // The worker's signals arrive before its finished(); the dialog ends once
-    // run() has returned, so the end commands never meet a running worker.
-    if (!isWorkerRunning())
+    // run() has returned and the link is free again, so the end commands
+    // never meet a running worker.
+    if (!isWorkerRunning() && LinkBusyState::instance()->holder() != m_worker.data())
         conclude();
 }
 
