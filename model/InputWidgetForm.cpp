@@ -52,11 +52,11 @@ void InputWidgetForm::buildRows() {
         row.button->setObjectName(QStringLiteral("slotBtn%1").arg(r + 1, 2, 10, QLatin1Char('0')));
         row.button->setCheckable(true);
         row.button->setProperty("name", r);
-        row.button->setMinimumWidth(170);
+        row.button->setMinimumWidth(150);
         connect(row.button, &QPushButton::clicked, this, &InputWidgetForm::onDealSelectBtn);
         row.edit = new QLineEdit(row.box);
         row.edit->setObjectName(QStringLiteral("nameEdit%1").arg(r + 1, 2, 10, QLatin1Char('0')));
-        row.edit->setPlaceholderText(tr("导入后的名称"));
+        row.edit->setPlaceholderText(tr("新名称"));
         connect(row.edit, &QLineEdit::editingFinished, this, [this, r] { onNameEdited(r); });
         layout->addWidget(row.button);
         layout->addWidget(row.edit, 1);
@@ -73,7 +73,6 @@ void InputWidgetForm::showRows() {
         const QString held = m.heldModel ? ImportMapping::displayName(m.heldName) : QStringLiteral("---");
         row.button->setText(QStringLiteral("%1  %2").arg(m.slot + 1, 2, 10, QLatin1Char('0')).arg(held));
         row.button->setChecked(r == m_selected);
-        row.button->setProperty("selected", r == m_selected);
         const bool mapped = m.candidate >= 0;
         row.edit->setEnabled(mapped);
         const QString name = mapped ? ImportMapping::displayName(m.nameBytes) : QString();

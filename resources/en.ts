@@ -254,10 +254,6 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>导入后的名称</source>
-        <translation>Name after import</translation>
-    </message>
-    <message>
         <source>  → %1</source>
         <translation>  → %1</translation>
     </message>
@@ -288,6 +284,10 @@
     <message>
         <source>模型导入...</source>
         <translation>Importing models...</translation>
+    </message>
+    <message>
+        <source>新名称</source>
+        <translation>New name</translation>
     </message>
 </context>
 <context>
@@ -470,11 +470,11 @@
     </message>
     <message>
         <source>将遥控器中的模型备份为电脑上的模型文件（*.kvdll）。</source>
-        <translation>Backs the transmitter's models up into a model file (*.kvdll) on the computer.</translation>
+        <translation>Backs the transmitter&apos;s models up into a model file (*.kvdll) on the computer.</translation>
     </message>
     <message>
         <source>加载遥控器模型</source>
-        <translation>Load the transmitter's models</translation>
+        <translation>Load the transmitter&apos;s models</translation>
     </message>
     <message>
         <source>加载模型数据...</source>
