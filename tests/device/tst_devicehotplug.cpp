@@ -139,7 +139,7 @@ private slots:
         kx8.falsh = QStringList{"", "KX8_v2_ext.bin"};
         dm->directDevices = {kx8};
         hot = std::make_unique<DeviceHotPlug>();
-        vt.setRemovalListener([this](const QString& p) { hot->removalMonitor()->reportRemoval(p); });
+        vt.setRemovalListener(&DeviceRemovalMonitor::reportRemovalToAll);
     }
     void cleanup() {
         // A failed check may have left a worker waiting at the gate.
