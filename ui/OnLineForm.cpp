@@ -25,12 +25,7 @@ OnLineForm::OnLineForm(QWidget* parent, const QString& listPath) : QDialog(paren
     connect(ui->closeBtn, &QPushButton::clicked, this, &OnLineForm::onCanselBtnFunction);
 
     readList(listPath.isEmpty() ? installedListPath() : listPath);
-    m_hotPlug = new DeviceHotPlug(this);
-    m_hotPlug->setKnownModels(DeviceHotPlug::knownModelsFrom(m_rows));
-    m_hotPlug->setQueryOnArrival(false);
-    m_hotPlug->setPresenceByPoll(true);
-    connect(m_hotPlug, &DeviceHotPlug::deviceArrived, this, &OnLineForm::onArrived);
-    connect(m_hotPlug, &DeviceHotPlug::deviceRemoved, this, &OnLineForm::onRemoved);
+    makeHotPlug();
 
     m_searchTimer.setInterval(SearchIntervalMs);
     m_deviceTimer.setInterval(PresenceIntervalMs);
@@ -41,6 +36,15 @@ OnLineForm::OnLineForm(QWidget* parent, const QString& listPath) : QDialog(paren
 }
 
 OnLineForm::~OnLineForm() { delete ui; }
+
+void OnLineForm::makeHotPlug() {
+    m_hotPlug = new DeviceHotPlug(this);
+    m_hotPlug->setKnownModels(DeviceHotPlug::knownModelsFrom(m_rows));
+    m_hotPlug->setQueryOnArrival(false);
+    m_hotPlug->setPresenceByPoll(true);
+    connect(m_hotPlug, &DeviceHotPlug::deviceArrived, this, &OnLineForm::onArrived);
+    connect(m_hotPlug, &DeviceHotPlug::deviceRemoved, this, &OnLineForm::onRemoved);
+}
 
 QStringList OnLineForm::listCandidates() {
     const QString dir = QCoreApplication::applicationDirPath();
@@ -70,6 +74,12 @@ void OnLineForm::readList(const QString& path) {
             line << labels[f] << known.at(i).value(f);
         qDebug().noquote() << "------------------------";
     }
+}
+
+void OnLineForm::showEvent(QShowEvent* event) {
+    if (!isHoldingDevice() && !m_searchTimer.isActive())
+        m_searchTimer.start();
+    QDialog::showEvent(event);
 }
 
 void OnLineForm::setEnglish(bool english) {
@@ -155,9 +165,15 @@ void OnLineForm::on_lineBtn_clicked() { accept(); }
 void OnLineForm::done(int result) {
     m_searchTimer.stop();
     m_deviceTimer.stop();
-    // Back at the login the link belongs to the main window's hot-plug.
-    if (isHoldingDevice() && !LinkBusyState::instance()->isBusy())
+    // Back at the login the link is given up; shown again, the window searches afresh.
+    if (isHoldingDevice() && !LinkBusyState::instance()->isBusy()) {
         USBManager::getInstance()->closeDevice();
+        delete m_hotPlug;
+        makeHotPlug();
+        ui->picture->clear();
+        ui->statusLabel->setText(tr("未检测到联机设备"));
+        ui->mangeBtn->setEnabled(false);
+    }
     QDialog::done(result);
 }
 

@@ -42,6 +42,7 @@ public:
     // The language of the window's own texts (set before exec).
     void setEnglish(bool english);
     const QList<QStringList>& rows() const { return m_rows; }
+    bool english() const { return m_english; }
     bool isHoldingDevice() const;
     bool isSearching() const { return m_searchTimer.isActive(); }
     OffineForm* offlineForm() const { return m_offline; }
@@ -57,12 +58,14 @@ public slots:
     void done(int result) override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void readList(const QString& path);
+    void makeHotPlug();
     void onArrived(const QStringList& model);
     void onRemoved();
     void showSearching();
