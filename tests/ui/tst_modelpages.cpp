@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/ModelPagesRig.h"
 #include "ui/GuiLook.h"
+#include "ui/QDevicesWidgetForm.h"
 #include "update/ProgressForm.h"
 
 #include <QCheckBox>
@@ -397,6 +398,32 @@ private slots:
             QCOMPARE(rig.watcher.messages(), QStringList{QStringLiteral("导入成功")});
             QCOMPARE(rig.memory()->modelSlots.at(5).name, arrived);
         }
+    }
+
+    // On the device page: the start pages lead to their list pages, filled
+    // afresh; refresh goes back through the start page.
+    void devicePageFlow() {
+        ModelPagesRig rig;
+        QDevicesWidgetForm devices;
+        auto* start = devices.findChild<OutputStartForm*>();
+        auto* list = devices.findChild<OutPutWidgetForm*>();
+        auto* fileStart = devices.findChild<InputStartWidget*>();
+        auto* fileList = devices.findChild<InputShowListForm*>();
+        QVERIFY(start && list && fileStart && fileList);
+        start->on_pushButton_clicked();
+        QCOMPARE(devices.currentInnerPage(), 3);
+        QCOMPARE(list->shownNames().size(), 8);
+        rig.memory()->configure(3, 0x40, 0x20);
+        button(*list, "pushButton_2")->click();
+        QCOMPARE(devices.currentInnerPage(), 3);
+        QCOMPARE(list->shownNames().size(), 3);
+
+        QVERIFY(rig.makeFile(2, 0x8E00).writeFile(rig.path(QStringLiteral("dev.kvdll"))));
+        rig.chooser.openPath = rig.path(QStringLiteral("dev.kvdll"));
+        fileStart->on_pushButton_clicked();
+        QCOMPARE(devices.currentInnerPage(), 4);
+        QCOMPARE(fileList->shownNames().size(), 2);
+        QVERIFY(rig.watcher.prompts.isEmpty());
     }
 
     // More file models than free rows: the excess is refused with the warning.
