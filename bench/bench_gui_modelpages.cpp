@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     OutPutWidgetForm page;
     page.resize(820, 474);
     page.show();
-    page.refresh();
+    page.refreshList();
     QApplication::processEvents();
     auto* right = page.findChild<QPushButton*>(QStringLiteral("rightPage"));
     auto* left = page.findChild<QPushButton*>(QStringLiteral("leftPage"));

@@ -24,12 +24,12 @@ InputShowListForm::InputShowListForm(QWidget* parent) : QWidget(parent), ui(new 
     connect(ui->leftPage, &QPushButton::clicked, this, &InputShowListForm::onLeftPage);
     connect(ui->rightPage, &QPushButton::clicked, this, &InputShowListForm::onRightPage);
     connect(this, &InputShowListForm::ShowInputWidget, this, &InputShowListForm::openMappingDialog);
-    refresh();
+    refreshList();
 }
 
 InputShowListForm::~InputShowListForm() { delete ui; }
 
-void InputShowListForm::refresh() {
+void InputShowListForm::refreshList() {
     m_names.clear();
     const QStringList& file = DataManager::instance()->importFileNames;
     m_names.reserve(file.size());

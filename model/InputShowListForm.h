@@ -20,7 +20,7 @@ public:
     ~InputShowListForm() override;
 
     // Takes the file's model names afresh, page 1.
-    void refresh();
+    void refreshList();
     QStringList shownNames() const { return m_names; }
     int currentPage() const { return m_page; }
     int pageCount() const { return m_pageCount; }
@@ -28,6 +28,8 @@ public:
 signals:
     void restartWidget();
     void ShowInputWidget();
+    // Asks the container for one of its pages (the container wires every page alike).
+    void nextWidget(int index);
 
 public slots:
     void on_pushButton_2_clicked();

@@ -30,12 +30,12 @@ OutPutWidgetForm::OutPutWidgetForm(QWidget* parent) : QWidget(parent), ui(new Ui
     connect(ui->rightPage, &QPushButton::clicked, this, &OutPutWidgetForm::onRightPage);
     m_timer.setInterval(500);
     connect(&m_timer, &QTimer::timeout, this, &OutPutWidgetForm::handleTimeout);
-    refresh();
+    refreshList();
 }
 
 OutPutWidgetForm::~OutPutWidgetForm() { delete ui; }
 
-void OutPutWidgetForm::refresh() {
+void OutPutWidgetForm::refreshList() {
     m_entries.clear();
     for (const ModelListEntry& e : qAsConst(DataManager::instance()->modelList))
         if (e.used == 1)

@@ -26,7 +26,7 @@ public:
     ~OutPutWidgetForm() override;
 
     // Takes the used entries of the model list afresh, nothing ticked, page 1.
-    void refresh();
+    void refreshList();
     QStringList shownNames() const;
     bool isTicked(int model) const { return m_checked.value(model, false); }
     int currentPage() const { return m_page; }

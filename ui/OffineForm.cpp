@@ -96,10 +96,10 @@ void OffineForm::onSetQDevicesWidget(int index) {
     DataManager::instance()->offlineMode = true;
     switch (index) {
     case 3:
-        m_outputList->refresh();
+        m_outputList->refreshList();
         break;
     case 4:
-        m_inputList->refresh();
+        m_inputList->refreshList();
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "data/ContentCatalogues.h"
 #include "data/DataManager.h"
+#include "device/LinkBusyState.h"
 #include "model/InputShowListForm.h"
 #include "model/InputWidgetForm.h"
 #include "model/OutPutWidgetForm.h"
@@ -10,6 +11,7 @@
 #include "ui/MainWidget.h"
 #include "ui/OffineForm.h"
 #include "ui/OnLineForm.h"
+#include "ui/QHomeWidgetForm.h"
 #include "ui/ShowToopTipsForm.h"
 #include "update/ProgressForm.h"
 
@@ -122,6 +124,9 @@ bool ScreenshotRenderer::render(bool english) {
         MainWidget main;
         main.setSimulated(!qEnvironmentVariableIsEmpty("KORVEX_SIMULATE"));
         main.show();
+        // A transmitter already present is shown at once, with its identity.
+        main.homePage()->handleTimeoutDevice();
+        LinkBusyState::instance()->waitUntilFree(ProgressForm::LinkWaitMs);
         const char* pages[] = {"home", "devices", "repair", "faq", "product"};
         for (int i = 0; i < 5 && ok; ++i) {
             main.onDealCurretIndex(i);

@@ -107,6 +107,12 @@ void ProgressForm::startWorker(QThread* worker) {
     m_worker = worker;
     if (!worker)
         return;
+    // One user of the link at a time: an identity query started by an
+    // arrival ends first, and nothing else exchanges while this one runs.
+    // Held before the dialog hears of the end (the release is delivered
+    // first), so the link is free again when the end commands go out.
+    LinkBusyState::instance()->waitUntilFree(LinkWaitMs);
+    LinkBusyState::instance()->hold(worker);
     // Old-style connections: the workers declare their text signals with
     // either QString or const QString&, which normalise alike.
     connect(worker, SIGNAL(sendProgress(int)), this, SLOT(progressValue(int)));
@@ -114,12 +120,6 @@ void ProgressForm::startWorker(QThread* worker) {
     connect(worker, SIGNAL(sendCusse(QString)), this, SLOT(getCusse(QString)));
     if (worker->metaObject()->indexOfSignal("differentType(QString)") >= 0)
         connect(worker, SIGNAL(differentType(QString)), this, SLOT(onDealDifferentType(QString)));
-    // The worker has the link to itself until it has ended: a query still
-    // running ends first, and the hot-plug checks leave the link alone. Held
-    // before the dialog hears of the end, so the link is free again by then.
-    LinkBusyState* link = LinkBusyState::instance();
-    if (!link->waitUntilFree(LinkWaitMs) || !link->hold(worker))
-        qWarning() << "ProgressForm: the link is still in use by another worker";
     connect(worker, &QThread::finished, this, &ProgressForm::onWorkerFinished);
     worker->start();
 }

@@ -359,6 +359,22 @@ private slots:
         QCOMPARE(log.last().cmd, quint32(0x6D));
     }
 
+    void endedHolderFreesTheLinkForItsOwnerThread() {
+        vt.plugIn();
+        usb->openDevice(QStringLiteral("284E"), QStringLiteral("8E00"));
+        std::unique_ptr<QThread> worker(QThread::create([] {}));
+        QVERIFY(LinkBusyState::instance()->hold(worker.get()));
+        worker->start();
+        QVERIFY(worker->wait(5000)); // run() has returned; its end is not delivered yet
+        QVERIFY(LinkBusyState::instance()->isBusy());
+        usb->setCommand(0x6D);
+        QVERIFY(usb->writeCommand() > 0); // the interface thread may go on
+        int other = 0;
+        std::thread([&] { other = usb->writeCommand(); }).join();
+        QCOMPARE(other, -1); // any other thread waits for the end
+        QTRY_VERIFY(!LinkBusyState::instance()->isBusy());
+    }
+
     void unplugDuringIdentityQuery_data() {
         QTest::addColumn<QString>("where");
         QTest::newRow("inside a read") << QStringLiteral("read");

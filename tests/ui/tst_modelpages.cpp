@@ -77,7 +77,7 @@ private slots:
         ModelPagesRig rig{quint16(productId)};
         QVERIFY(loadModelList());
         OutPutWidgetForm page;
-        page.refresh();
+        page.refreshList();
         QCOMPARE(page.shownNames().size(), 8);
         QVERIFY(!button(page, "pushButton")->isEnabled());
         row(page, 1)->click();
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(loadModelList());
         OutPutWidgetForm page;
         page.show();
-        page.refresh();
+        page.refreshList();
         const int boxes = page.findChildren<QCheckBox*>().size();
         QCOMPARE(page.findChild<QLabel*>(QStringLiteral("pageTest"))->text(), QStringLiteral("1/2"));
         QCOMPARE(visibleRows(page), 20);
@@ -160,7 +160,7 @@ private slots:
         rig.memory()->faults.unansweredCommands = {0x76}; // slot order: every slot is listed
         QVERIFY(loadModelList());
         OutPutWidgetForm page;
-        page.refresh();
+        page.refreshList();
         QCOMPARE(page.shownNames().size(), 101);
         page.findChild<QCheckBox*>(QStringLiteral("checkAll"))->click();
         rig.chooser.savePath = rig.path(QStringLiteral("all.kvdll"));
@@ -194,7 +194,7 @@ private slots:
         ModelPagesRig rig;
         QVERIFY(loadModelList());
         OutPutWidgetForm page;
-        page.refresh();
+        page.refreshList();
         row(page, 0)->click();
         const QByteArray before("earlier file");
         if (existing)
@@ -223,7 +223,7 @@ private slots:
         ModelPagesRig rig;
         QVERIFY(loadModelList());
         OutPutWidgetForm page;
-        page.refresh();
+        page.refreshList();
         row(page, 2)->click();
         const QString target = rig.path(QStringLiteral("fail.kvdll"));
         if (existing)
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(openModelFile());
         QCOMPARE(rig.chooser.openCaption, QStringLiteral("选择文件路径"));
         InputShowListForm list;
-        list.refresh();
+        list.refreshList();
         QCOMPARE(list.shownNames(), (QStringList{"FILE 00", "FILE 01"}));
         QVERIFY(list.findChild<QLabel*>(QStringLiteral("label01"))->text().contains(QStringLiteral("FILE 00")));
         QVERIFY(!list.findChild<QLabel*>(QStringLiteral("label03"))->isVisibleTo(&list));
