@@ -77,11 +77,11 @@ bool ScreenshotRenderer::renderModelTransfer(QWidget* parent, const QString& lan
         for (int i = 0; i < 5 && ok; ++i) {
             offline.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(i);
             if (i == 3) {
-                offline.outputListPage()->refresh();
+                offline.outputListPage()->refreshList();
                 offline.outputListPage()->findChild<QWidget*>(QStringLiteral("checkBox02"))->setProperty("checked", true);
             }
             if (i == 4)
-                offline.inputListPage()->refresh();
+                offline.inputListPage()->refreshList();
             ok = save(&offline, language, QStringLiteral("models-%1-%2").arg(i).arg(QLatin1String(pages[i])));
         }
     }
