@@ -56,7 +56,6 @@ void InputWidgetForm::buildRows() {
         connect(row.button, &QPushButton::clicked, this, &InputWidgetForm::onDealSelectBtn);
         row.edit = new QLineEdit(row.box);
         row.edit->setObjectName(QStringLiteral("nameEdit%1").arg(r + 1, 2, 10, QLatin1Char('0')));
-        row.edit->setPlaceholderText(tr("新名称"));
         connect(row.edit, &QLineEdit::editingFinished, this, [this, r] { onNameEdited(r); });
         layout->addWidget(row.button);
         layout->addWidget(row.edit, 1);
@@ -75,6 +74,7 @@ void InputWidgetForm::showRows() {
         row.button->setChecked(r == m_selected);
         const bool mapped = m.candidate >= 0;
         row.edit->setEnabled(mapped);
+        row.edit->setPlaceholderText(mapped ? tr("新名称") : QString());
         const QString name = mapped ? ImportMapping::displayName(m.nameBytes) : QString();
         if (row.edit->text() != name)
             row.edit->setText(name);
