@@ -102,6 +102,13 @@ int main(int argc, char** argv) {
                 seen = true;
             }
         });
+        // The "cable disconnected" notice of each unplug is closed at once.
+        QTimer dismiss;
+        QObject::connect(&dismiss, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        dismiss.start(20);
         for (int i = 0; i < plugs; ++i) {
             waitFor([] { return false; }, 137 + i * 25); // spread over the poll's phase
             seen = false;
