@@ -2,18 +2,24 @@
 
 #include <QWidget>
 
-// Start page of the model import on the device page; its
-// steps are added to this frame later.
+namespace Ui {
+class InputStartWidget;
+}
+
+// Start of the import flow: checks the receiver, lets the user choose a
+// model file, checks it and asks the container for the file's list page.
 class InputStartWidget : public QWidget {
     Q_OBJECT
 public:
     explicit InputStartWidget(QWidget* parent = nullptr);
+    ~InputStartWidget() override;
 
 signals:
-    // Asks the device page for one of its inner pages.
     void nextWidget(int index);
 
 public slots:
-    // Starts the page over.
     void on_pushButton_clicked();
+
+private:
+    Ui::InputStartWidget* ui;
 };

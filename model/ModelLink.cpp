@@ -68,3 +68,17 @@ void ModelLink::request(quint32 cmd, const Deadline& window) {
         usb->getCommandData();
     }
 }
+
+bool ModelLink::writeOrder(const QByteArray& table, const Deadline& window) {
+    USBManager* usb = USBManager::getInstance();
+    const quint32 rows = quint32(table.size());
+    usb->replyCmd = 0;
+    while (!window.expired()) {
+        if (usb->replyCmd == 0x76 && usb->replyArg2 == rows)
+            return true;
+        usb->replyCmd = 0;
+        sendData(table, 0x76, 1, rows, 0, rows);
+        usb->getCommand();
+    }
+    return usb->replyCmd == 0x76 && usb->replyArg2 == rows;
+}

@@ -34,4 +34,7 @@ public:
     // Sends `cmd` without arguments until its reply stands, reading the
     // reply's data block.
     static void request(quint32 cmd, const Deadline& window);
+    // Writes the display order table (0x76, arg1 = 1) until the transmitter
+    // confirms its length; true when it did.
+    static bool writeOrder(const QByteArray& table, const Deadline& window);
 };

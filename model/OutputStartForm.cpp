@@ -1,15 +1,33 @@
 #include "model/OutputStartForm.h"
+#include "ui_OutputStartForm.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "device/USBManager.h"
+#include "model/ModelLink.h"
+#include "platform/Deadline.h"
+#include "ui/ReceiverCheck.h"
+#include "update/ProgressForm.h"
 
-OutputStartForm::OutputStartForm(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("OutputStartForm"));
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(tr("模型导出"), this);
-    title->setObjectName(QStringLiteral("titleLabel"));
-    layout->addWidget(title);
-    layout->addStretch(1);
+#include <QDebug>
+
+OutputStartForm::OutputStartForm(QWidget* parent) : QWidget(parent), ui(new Ui::OutputStartForm) {
+    ui->setupUi(this);
 }
 
-void OutputStartForm::on_pushButton_clicked() {}
+OutputStartForm::~OutputStartForm() { delete ui; }
+
+void OutputStartForm::on_pushButton_clicked() {
+    if (!ReceiverCheck::run(this))
+        return;
+    {
+        ProgressForm progress(window(), tr("加载模型数据..."), ProgressForm::ModelList, QString());
+        if (progress.exec() != QDialog::Accepted)
+            return;
+    }
+    ReceiverCheck::waitForLink();
+    USBManager* usb = USBManager::getInstance();
+    usb->replyCmd = 0;
+    if (!ModelLink::enterMode(3, Deadline(ReceiverCheck::WindowMs)))
+        qDebug() << "未接收到遥控器返回数据，等待超时!" << usb->block.cmd;
+    emit index(3);
+    emit nextWidget(3);
+}

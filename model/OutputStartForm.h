@@ -2,18 +2,25 @@
 
 #include <QWidget>
 
-// Start page of the model export on the device page; its
-// steps are added to this frame later.
+namespace Ui {
+class OutputStartForm;
+}
+
+// Start of the export flow: checks the receiver, reads the model list and
+// asks the container for the list page.
 class OutputStartForm : public QWidget {
     Q_OBJECT
 public:
     explicit OutputStartForm(QWidget* parent = nullptr);
+    ~OutputStartForm() override;
 
 signals:
-    // Asks the device page for one of its inner pages.
     void nextWidget(int index);
+    void index(int index);
 
 public slots:
-    // Starts the page over.
     void on_pushButton_clicked();
+
+private:
+    Ui::OutputStartForm* ui;
 };

@@ -90,8 +90,40 @@
 <context>
     <name>InputShowListForm</name>
     <message>
-        <source>导入模型列表</source>
-        <translation>Models to import</translation>
+        <source>本地模型列表</source>
+        <translation>Local model list</translation>
+    </message>
+    <message>
+        <source>加载模型文件</source>
+        <translation>Load model file</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>导 入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!</source>
+        <translation>Refresh failed! Model export mode was not entered: no data received from the transmitter, timed out!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>加载导入模型</source>
+        <translation>Loading models for import</translation>
     </message>
 </context>
 <context>
@@ -205,6 +237,26 @@ Quit this program, then run it to complete the upgrade.</translation>
         <source>模型导入</source>
         <translation>Model import</translation>
     </message>
+    <message>
+        <source>将模型文件（*.kvdll）中的模型写入遥控器。</source>
+        <translation>Writes the models of a model file (*.kvdll) into the transmitter.</translation>
+    </message>
+    <message>
+        <source>加载模型文件</source>
+        <translation>Load model file</translation>
+    </message>
+    <message>
+        <source>选择文件路径</source>
+        <translation>Choose the file</translation>
+    </message>
+    <message>
+        <source>Model File(*.kvdll)</source>
+        <translation>Model File(*.kvdll)</translation>
+    </message>
+    <message>
+        <source>打开模型文件...</source>
+        <translation>Opening model file...</translation>
+    </message>
 </context>
 <context>
     <name>InputThread</name>
@@ -227,6 +279,89 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>加载模型文件失败:读取文件失败!</source>
         <translation>Failed to load the model file: the file could not be read!</translation>
+    </message>
+</context>
+<context>
+    <name>InputWidgetForm</name>
+    <message>
+        <source>模型导入</source>
+        <translation>Model import</translation>
+    </message>
+    <message>
+        <source>备选模型列表：</source>
+        <translation>Candidate models:</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>重设</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>遥控模型列表：</source>
+        <translation>Transmitter models:</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>新名称</source>
+        <translation>New name</translation>
+    </message>
+    <message>
+        <source>  → %1</source>
+        <translation>  → %1</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>添加的模型数量大于遥控器支持导入模型数量，超出的部分添加无效!</source>
+        <translation>More models were added than the transmitter can take; the excess is not added!</translation>
+    </message>
+    <message>
+        <source>模型名称不能为空!</source>
+        <translation>The model name must not be empty!</translation>
+    </message>
+    <message>
+        <source>模型名称最长%1个字节（一个汉字占两个字节），请缩短名称!</source>
+        <translation>A model name holds at most %1 bytes (a Chinese character takes two); please shorten the name!</translation>
+    </message>
+    <message>
+        <source>模型名称含有遥控器无法显示的字符，请修改名称!</source>
+        <translation>The model name contains characters the transmitter cannot show; please change the name!</translation>
+    </message>
+    <message>
+        <source>空闲位置：%1   已选择导入：%2</source>
+        <translation>Free positions: %1   Chosen for import: %2</translation>
+    </message>
+    <message>
+        <source>模型导入...</source>
+        <translation>Importing models...</translation>
     </message>
 </context>
 <context>
@@ -297,10 +432,108 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
+    <name>OffineForm</name>
+    <message>
+        <source>&lt; 返回</source>
+        <translation>&lt; Back</translation>
+    </message>
+    <message>
+        <source>模型导出</source>
+        <translation>Model export</translation>
+    </message>
+    <message>
+        <source>模型导入</source>
+        <translation>Model import</translation>
+    </message>
+    <message>
+        <source>模型数据管理</source>
+        <translation>Model management</translation>
+    </message>
+    <message>
+        <source>离线模式：请选择左侧的模型导出或模型导入。</source>
+        <translation>Offline mode: choose model export or model import on the left.</translation>
+    </message>
+</context>
+<context>
+    <name>OnLineForm</name>
+    <message>
+        <source>登 录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>模型数据管理</source>
+        <translation>Model management</translation>
+    </message>
+    <message>
+        <source>在线模式</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>未检测到联机设备</source>
+        <translation>No online device detected</translation>
+    </message>
+</context>
+<context>
     <name>OutPutWidgetForm</name>
     <message>
-        <source>导出模型列表</source>
-        <translation>Models to export</translation>
+        <source>遥控器模型列表</source>
+        <translation>Transmitter model list</translation>
+    </message>
+    <message>
+        <source> 刷新模型列表</source>
+        <translation> Refresh model list</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>导 出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>一个模型文件最多保存%1个模型，请减少勾选的模型!</source>
+        <translation>A model file holds at most %1 models; please tick fewer models!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Choose where to save</translation>
+    </message>
+    <message>
+        <source>Model File(*.kvdll)</source>
+        <translation>Model File(*.kvdll)</translation>
+    </message>
+    <message>
+        <source>文件“%1”已存在，是否覆盖？</source>
+        <translation>The file “%1” already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>覆盖</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>模型导出...</source>
+        <translation>Exporting models...</translation>
     </message>
 </context>
 <context>
@@ -308,6 +541,18 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>模型导出</source>
         <translation>Model export</translation>
+    </message>
+    <message>
+        <source>将遥控器中的模型备份为电脑上的模型文件（*.kvdll）。</source>
+        <translation>Backs the transmitter&apos;s models up into a model file (*.kvdll) on the computer.</translation>
+    </message>
+    <message>
+        <source>加载遥控器模型</source>
+        <translation>Load the transmitter&apos;s models</translation>
+    </message>
+    <message>
+        <source>加载模型数据...</source>
+        <translation>Loading model data...</translation>
     </message>
 </context>
 <context>
@@ -617,6 +862,21 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>协议文本尚未下载。连接网络并登录后，可在此查看最新的《隐私政策》和《服务条款》。</source>
         <translation>The agreement texts have not been downloaded yet. Once the network is connected and you have logged in, the latest Privacy Policy and Terms of Service can be read here.</translation>
+    </message>
+</context>
+<context>
+    <name>ReceiverCheck</name>
+    <message>
+        <source>请关闭接收机再操作</source>
+        <translation>Please switch the receiver off first</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

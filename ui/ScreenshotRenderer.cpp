@@ -4,6 +4,9 @@
 #include "data/DataManager.h"
 #include "device/LinkBusyState.h"
 #include "data/IniCatalogue.h"
+#include "model/InputShowListForm.h"
+#include "model/InputWidgetForm.h"
+#include "model/OutPutWidgetForm.h"
 #include "net/ShowGifWidget.h"
 #include "service/PersoonlyClassForm.h"
 #include "service/ShowWidgetForm.h"
@@ -11,6 +14,8 @@
 #include "ui/InitForm.h"
 #include "ui/QLoginForm.h"
 #include "ui/MainWidget.h"
+#include "ui/OffineForm.h"
+#include "ui/OnLineForm.h"
 #include "ui/QHomeWidgetForm.h"
 #include "ui/ShowToopTipsForm.h"
 #include "update/ProgressForm.h"
@@ -20,6 +25,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPixmap>
+#include <QStackedWidget>
 #include <QTranslator>
 
 namespace {
@@ -46,6 +52,60 @@ bool ScreenshotRenderer::save(QWidget* widget, const QString& language, const QS
     m_written << path;
     qDebug() << "screenshot : " << path;
     return true;
+}
+
+bool ScreenshotRenderer::renderModelTransfer(QWidget* parent, const QString& language) {
+    DataManager* dm = DataManager::instance();
+    const QList<ModelListEntry> list = dm->modelList;
+    const int capacity = dm->modelCapacity;
+    const QStringList fileNames = dm->importFileNames;
+    const QString device = dm->currentDeviceName;
+    dm->modelList.clear();
+    const char* samples[] = {"F3A Extra", "Glider 2", "Heli 450", "Trainer", "Racer X"};
+    for (int i = 0; i < 25; ++i) {
+        ModelListEntry e;
+        e.slot = i;
+        e.used = 1;
+        e.nameBytes = QStringLiteral("%1 %2").arg(QLatin1String(samples[i % 5])).arg(i + 1).toLatin1();
+        e.name = QString::fromLatin1(e.nameBytes);
+        dm->modelList << e;
+    }
+    dm->modelCapacity = 30;
+    dm->importFileNames = QStringList{QStringLiteral("F3A Extra 1"), QStringLiteral("Glider 2"), QStringLiteral("Heli 450")};
+    dm->currentDeviceName = QStringLiteral("KX-8");
+
+    bool ok = true;
+    {
+        OffineForm offline(parent);
+        offline.show();
+        const char* pages[] = {"start", "export-start", "import-start", "export-list", "import-list"};
+        for (int i = 0; i < 5 && ok; ++i) {
+            offline.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(i);
+            if (i == 3) {
+                offline.outputListPage()->refreshList();
+                offline.outputListPage()->findChild<QWidget*>(QStringLiteral("checkBox02"))->setProperty("checked", true);
+            }
+            if (i == 4)
+                offline.inputListPage()->refreshList();
+            ok = save(&offline, language, QStringLiteral("models-%1-%2").arg(i).arg(QLatin1String(pages[i])));
+        }
+    }
+    if (ok) {
+        InputWidgetForm mapping(parent);
+        mapping.show();
+        ok = save(&mapping, language, QStringLiteral("models-mapping"));
+    }
+    if (ok) {
+        OnLineForm online(parent, QStringLiteral("/nonexistent"));
+        online.show();
+        ok = save(&online, language, QStringLiteral("offline-device-search"));
+        online.done(QDialog::Rejected);
+    }
+    dm->modelList = list;
+    dm->modelCapacity = capacity;
+    dm->importFileNames = fileNames;
+    dm->currentDeviceName = device;
+    return ok;
 }
 
 bool ScreenshotRenderer::render(bool english) {
@@ -120,6 +180,8 @@ bool ScreenshotRenderer::render(bool english) {
             ok = save(&progress, language, QStringLiteral("dialog-progress"));
             progress.hide();
         }
+        if (ok)
+            ok = renderModelTransfer(&main, language);
         if (ok) {
             ShowGifWidget download(&main);
             download.setTitle(QApplication::translate("SelectUpdateForm", "下载文件中"));

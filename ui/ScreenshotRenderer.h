@@ -24,6 +24,9 @@ private:
     bool save(QWidget* widget, const QString& language, const QString& name);
     // The login dialog, the privacy dialog, the start-up form and the contact change.
     bool renderStartWindows(const QString& language);
+    // The model transfer pages, the mapping dialog and the offline windows,
+    // filled with sample models.
+    bool renderModelTransfer(QWidget* parent, const QString& language);
 
     QString m_directory;
     QStringList m_written;

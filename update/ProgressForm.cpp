@@ -109,6 +109,8 @@ void ProgressForm::startWorker(QThread* worker) {
         return;
     // One user of the link at a time: an identity query started by an
     // arrival ends first, and nothing else exchanges while this one runs.
+    // Held before the dialog hears of the end (the release is delivered
+    // first), so the link is free again when the end commands go out.
     LinkBusyState::instance()->waitUntilFree(LinkWaitMs);
     LinkBusyState::instance()->hold(worker);
     // Old-style connections: the workers declare their text signals with
@@ -163,8 +165,9 @@ void ProgressForm::record(Outcome outcome, const QString& text) {
     m_outcome = outcome;
     m_text = text;
     // The worker's signals arrive before its finished(); the dialog ends once
-    // run() has returned, so the end commands never meet a running worker.
-    if (!isWorkerRunning())
+    // run() has returned and the link is free again, so the end commands
+    // never meet a running worker.
+    if (!isWorkerRunning() && LinkBusyState::instance()->holder() != m_worker.data())
         conclude();
 }
 
