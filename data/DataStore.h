@@ -21,7 +21,6 @@ struct DataStore {
     QString systemDirectory;
     bool useSecondaryServer = false; // server-selection flag
     bool english = false;            // language flag
-    bool offlineMode = false;        // set by the offline window, cleared by a login
 
     // --- device identity record ---
     QString txHardwareVersion = QStringLiteral("---");
