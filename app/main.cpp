@@ -1,7 +1,13 @@
 #include "app/DebugOutput.h"
 #include "app/StartupSequence.h"
+#include "data/ContentCatalogues.h"
 #include "data/DataManager.h"
+#include "data/DeviceCatalogue.h"
+#include "data/ProductIdLists.h"
 #include "device/HidTransport.h"
+#include "ui/GuiLook.h"
+#include "ui/MainWidget.h"
+#include "ui/ScreenshotRenderer.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QApplication>
@@ -10,9 +16,33 @@
 
 #include <memory>
 
+namespace {
+// "--screenshot-dir DIR": render every window into DIR and end.
+QString takeScreenshotDir(int argc, char* argv[]) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--screenshot-dir") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    return QString();
+}
+
+// The catalogues already in the data tree (the start-up form refreshes them
+// from the file server first once it exists).
+void loadLocalCatalogues() {
+    DataManager* dm = DataManager::instance();
+    DeviceCatalogue::loadDeviceCatalogue(dm);
+    ContentCatalogues::loadCatalogues(true, dm);
+    ProductIdLists::loadReceiverIdList(dm);
+    ProductIdLists::loadTransmitterIdList(dm);
+    qDebug() << "catalogues loaded : " << dm->directDevices.size() << dm->faqEntries.size();
+}
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    DebugOutput::installIfRequested(argc);
+    const QString screenshotDir = takeScreenshotDir(argc, argv);
+    if (screenshotDir.isEmpty())
+        DebugOutput::installIfRequested(argc);
+    GuiLook::apply(app);
 
     // KORVEX_SIMULATE=state.json puts a virtual transmitter on the "USB bus"
     // (demonstrations and development without hardware).
@@ -29,6 +59,8 @@ int main(int argc, char* argv[]) {
     }
 
     StartupSequence startup;
+    if (!screenshotDir.isEmpty())
+        startup.guardKey += QStringLiteral(" screenshots");
     const StartupSequence::Result r = startup.run();
     if (r.alreadyRunning) {
         app.quit();
@@ -40,8 +72,26 @@ int main(int argc, char* argv[]) {
         app.installTranslator(&translator);
 
     qDebug() << "start running : " << r.useSecondaryServer;
-    // The login dialog and the start-up form take over from here once they exist.
     qDebug() << "login needed:" << r.loginNeeded << "user:" << r.user;
+    loadLocalCatalogues();
+
+    int code = 0;
+    if (!screenshotDir.isEmpty()) {
+        app.removeTranslator(&translator);
+        ScreenshotRenderer renderer(screenshotDir);
+        const bool ok = renderer.renderAll();
+        if (!ok)
+            qCritical().noquote() << renderer.errorText();
+        code = ok ? 0 : 1;
+    } else {
+        // The login dialog and the start-up form come in front of this once
+        // they exist; until then the main window opens directly.
+        qDebug() << "open MainWidget directly";
+        MainWidget w;
+        w.setSimulated(virtualTx != nullptr);
+        w.show();
+        code = app.exec();
+    }
     HidTransport::setInstance(nullptr);
-    return 0;
+    return code;
 }
