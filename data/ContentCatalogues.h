@@ -18,7 +18,8 @@ public:
     // emitting ZeptFtpTools' DownloadFinished(0). Lists are appended to.
     static void loadCatalogues(bool offline);
     static void loadCatalogues(bool offline, DataManager* dm);
-    // Pictures the start-up form must have in systemDirectory.
+    // Pictures (and the repair page's two documents) the start-up form must
+    // have in systemDirectory.
     static DownloadItemList slideShowDownloads();
     static DownloadItemList slideShowDownloads(DataManager* dm);
 
