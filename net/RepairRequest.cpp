@@ -111,7 +111,10 @@ QStringList RepairRequest::rowColumns(int product, const QString& time, const QS
     QStringList c;
     for (int i = 0; i < 36; ++i)
         c << QString(QLatin1String(""));
-    auto set = [&c](int column, const QString& value) { c[column - 1] = value; };
+    // An empty field is an empty text, never SQL NULL.
+    auto set = [&c](int column, const QString& value) {
+        c[column - 1] = value.isNull() ? QString(QLatin1String("")) : value;
+    };
     set(1, time);
     set(3, contact.userName);
     set(4, contact.mobile);

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QString>
 
-class Sms;
+#include "sms/Sms.h"
 
 // Submits a repair request: draws a query code that no stored request
 // uses, uploads the attachments, stores one row per product, mails the

@@ -4,6 +4,9 @@
 #include "data/DataManager.h"
 #include "net/ShowGifWidget.h"
 #include "service/PersoonlyClassForm.h"
+#include "service/RepairWidgetForm.h"
+#include "service/ReportWidgetForm.h"
+#include "service/SelectProductForm.h"
 #include "ui/MainWidget.h"
 #include "ui/ShowToopTipsForm.h"
 #include "update/ProgressForm.h"
@@ -13,6 +16,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTranslator>
 
 namespace {
@@ -66,6 +71,31 @@ bool ScreenshotRenderer::render(bool english) {
         for (int i = 0; i < 5 && ok; ++i) {
             main.onDealCurretIndex(i);
             ok = save(&main, language, QStringLiteral("main-%1-%2").arg(i).arg(QLatin1String(pages[i])));
+        }
+        // The repair page: the whole declaration form (taller than the
+        // page, so its scroll content), a validation message and the look-up tab.
+        RepairWidgetForm* repair = main.findChild<RepairWidgetForm*>();
+        if (ok && repair) {
+            main.onDealCurretIndex(2);
+            ReportWidgetForm* report = repair->reportPage();
+            report->onCommitBtnFun(); // an empty form: its first message shows
+            auto* scroll = report->findChild<QScrollArea*>();
+            ok = save(scroll->widget(), language, QStringLiteral("repair-declaration-form"));
+            if (ok) {
+                repair->findChild<QPushButton*>(QStringLiteral("pushButton02"))->click();
+                ok = save(&main, language, QStringLiteral("main-2-repair-lookup"));
+                repair->findChild<QPushButton*>(QStringLiteral("pushButton01"))->click();
+            }
+            report->contactForm()->handleTimeout();
+        }
+        if (ok && repair) {
+            ShowToopTipsForm tip(&main);
+            tip.setShowText(QApplication::translate("ReportWidgetForm", "提示"),
+                            QApplication::translate("ReportWidgetForm", "仅支持添加10个产品，更多产品请再次申报或联系客服!"),
+                            QApplication::translate("ReportWidgetForm", "确定"));
+            tip.show();
+            ok = save(&tip, language, QStringLiteral("dialog-repair-product-limit"));
+            tip.hide();
         }
         if (ok) {
             main.onDealCurretIndex(0);
