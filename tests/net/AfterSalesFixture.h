@@ -7,6 +7,7 @@
 #include "app/DeployConfig.h"
 #include "data/DataManager.h"
 #include "net/MySQLManager.h"
+#include "net/ServiceWorker.h"
 #include "platform/Platform.h"
 #include "tests/net/MailTestSupport.h"
 #include "tests/net/NetTestSupport.h"
@@ -187,6 +188,15 @@ public:
                 row << q.value(i).toString();
             out << row;
         }
+        return out;
+    }
+
+    // The same from the after-sales worker, where the pages keep the
+    // database connection (a connection belongs to the thread that opened it).
+    static QList<QStringList> rowsOnWorker(const QString& key) {
+        QList<QStringList> out;
+        ServiceWorker::post([&out, key] { out = rows(key); });
+        ServiceWorker::drain();
         return out;
     }
 

@@ -85,7 +85,7 @@ private slots:
 
         const QString code = report->findCode();
         QVERIFY(!code.isEmpty());
-        const QList<QStringList> rows = aftersales::Servers::rows(QStringLiteral("13600000001"));
+        const QList<QStringList> rows = aftersales::Servers::rowsOnWorker(QStringLiteral("13600000001"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().at(8), description);
         QCOMPARE(rows.first().at(36), code);
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(!page.submission()->isRunning());
         Platform::setOnlineOverride(1);
         ServiceWorker::drain();
-        QCOMPARE(aftersales::Servers::rows(QStringLiteral("13600000002")).size(), 0);
+        QCOMPARE(aftersales::Servers::rowsOnWorker(QStringLiteral("13600000002")).size(), 0);
     }
 
     void databaseStoppedKeepsTheForm() {
