@@ -76,6 +76,7 @@ AddProductForm::AddProductForm(QWidget* parent)
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_fileBtn);
     fileRow->addWidget(m_tipLabel, 1);
+    m_fileBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* fileBox = new QVBoxLayout;
     fileBox->addLayout(fileRow);
     m_fileLayout->setSpacing(2);

@@ -82,6 +82,7 @@ ProductWidgetForm::ProductWidgetForm(QWidget* parent)
     files->addWidget(m_attachBtn);
     files->addWidget(m_fileCombox, 1);
     files->addWidget(m_showFiles);
+    m_contactMethod->setMinimumWidth(160);
     auto* contact = new QHBoxLayout;
     contact->addWidget(m_contactMethod);
     contact->addWidget(m_contactValue, 1);
