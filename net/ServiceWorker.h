@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -13,14 +14,21 @@
 class ServiceWorker {
 public:
     // Runs `job` on the worker thread, then `done` with its result on the
-    // receiver's thread; `done` is dropped when the receiver is gone.
+    // application's thread, where the receiver (a page) lives; `done` is
+    // dropped when the receiver is gone by then. The check runs on that
+    // thread, so the receiver cannot go between the check and the call.
     template <typename T>
     static void run(QObject* receiver, std::function<T()> job, std::function<void(T)> done) {
         QPointer<QObject> target(receiver);
         post([target, job, done] {
             T result = job();
-            if (target)
-                QMetaObject::invokeMethod(target.data(), [done, result] { done(result); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [target, done, result] {
+                    if (target)
+                        done(result);
+                },
+                Qt::QueuedConnection);
         });
     }
 
