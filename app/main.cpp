@@ -5,6 +5,7 @@
 #include "data/DeviceCatalogue.h"
 #include "data/ProductIdLists.h"
 #include "device/HidTransport.h"
+#include "platform/ProcessFigures.h"
 #include "ui/GuiLook.h"
 #include "ui/MainWidget.h"
 #include "ui/ScreenshotRenderer.h"
@@ -12,17 +13,37 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QTimer>
 #include <QTranslator>
+
+#include <cstdio>
 
 #include <memory>
 
 namespace {
 // "--screenshot-dir DIR": render every window into DIR and end.
-QString takeScreenshotDir(int argc, char* argv[]) {
+QString optionValue(int argc, char* argv[], const char* name) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], "--screenshot-dir") == 0)
+        if (qstrcmp(argv[i], name) == 0)
             return QString::fromLocal8Bit(argv[i + 1]);
     return QString();
+}
+
+// "--measure-ms N": once the first window is shown, print the peak memory
+// and CPU time so far, stay idle for N ms, print the CPU time spent idle, end.
+void armMeasurement(int idleMs) {
+    QTimer::singleShot(0, [idleMs] {
+        const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
+        std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld\n", static_cast<long long>(ProcessFigures::peakRssKb()),
+                    static_cast<long long>(cpuAtShow));
+        std::fflush(stdout);
+        QTimer::singleShot(idleMs, [idleMs, cpuAtShow] {
+            std::printf("idle wall-ms=%d cpu-ms=%lld\n", idleMs,
+                        static_cast<long long>(ProcessFigures::cpuTimeMs() - cpuAtShow));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    });
 }
 
 // The catalogues already in the data tree (the start-up form refreshes them
@@ -39,8 +60,9 @@ void loadLocalCatalogues() {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const QString screenshotDir = takeScreenshotDir(argc, argv);
-    if (screenshotDir.isEmpty())
+    const QString screenshotDir = optionValue(argc, argv, "--screenshot-dir");
+    const QString measure = optionValue(argc, argv, "--measure-ms");
+    if (screenshotDir.isEmpty() && measure.isEmpty())
         DebugOutput::installIfRequested(argc);
     GuiLook::apply(app);
 
@@ -59,8 +81,9 @@ int main(int argc, char* argv[]) {
     }
 
     StartupSequence startup;
-    if (!screenshotDir.isEmpty())
-        startup.guardKey += QStringLiteral(" screenshots");
+    // Screenshots and measurements run beside a working instance.
+    if (!screenshotDir.isEmpty() || !measure.isEmpty())
+        startup.guardKey += QStringLiteral(" tooling");
     const StartupSequence::Result r = startup.run();
     if (r.alreadyRunning) {
         app.quit();
@@ -90,6 +113,8 @@ int main(int argc, char* argv[]) {
         MainWidget w;
         w.setSimulated(virtualTx != nullptr);
         w.show();
+        if (!measure.isEmpty())
+            armMeasurement(measure.toInt());
         code = app.exec();
     }
     HidTransport::setInstance(nullptr);

@@ -15,6 +15,7 @@ PersoonlyClassForm::PersoonlyClassForm(QWidget* parent) : QWidget(parent), ui(ne
     for (const QString& title : titles) {
         auto* page = new QWidget(ui->stackedWidget);
         auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(24, 24, 24, 24);
         auto* label = new QLabel(title, page);
         label->setObjectName(QStringLiteral("pageTitleLabel"));
         layout->addWidget(label);
