@@ -23,9 +23,9 @@ FeedbackSubmission::Outcome FeedbackSubmission::perform(const FeedbackRequest& r
         // Named from the server's user id and the number, never from typed text.
         const QString folder = QStringLiteral("6Feedback/attachment/") +
                                AttachmentList::folderName(request.userId + out.number);
-        ZeptFtpTools* ftp = ZeptFtpTools::instance();
+        ZeptFtpTools ftp; // an object of this thread, not the interface's singleton
         for (const QString& file : request.attachments) {
-            const QString path = ftp->uploadFile(ZeptFtpTools::extensionOf(file), folder, file);
+            const QString path = ftp.uploadFile(ZeptFtpTools::extensionOf(file), folder, file);
             if (path.isEmpty()) {
                 qDebug() << "feedback : upload failed" << AttachmentList::fileName(file);
                 return out;

@@ -62,9 +62,9 @@ RepairSubmission::Outcome RepairSubmission::perform(const RepairRequest& request
         const QString folder = QStringLiteral("6Feedback/attachment/") +
                                AttachmentList::folderName(QStringLiteral("TH") +
                                                           day.toString(QStringLiteral("yyyyMMdd")) + number);
-        ZeptFtpTools* ftp = ZeptFtpTools::instance();
+        ZeptFtpTools ftp; // an object of this thread, not the interface's singleton
         for (const QString& file : files) {
-            const QString path = ftp->uploadFile(ZeptFtpTools::extensionOf(file), folder, file);
+            const QString path = ftp.uploadFile(ZeptFtpTools::extensionOf(file), folder, file);
             if (path.isEmpty()) {
                 qDebug() << "repair : upload failed" << AttachmentList::fileName(file);
                 return out;
