@@ -152,10 +152,11 @@ private slots:
         QTest::newRow("database stopped") << "database";
         QTest::newRow("upload refused") << "upload";
         QTest::newRow("table service broken") << "table";
+        QTest::newRow("insert refused") << "insert";
     }
     void failuresStoreAndSendNothing() {
         QFETCH(QString, fault);
-        const QString mobile = QStringLiteral("1370000010%1").arg(fault.size() % 10);
+        const QString mobile = QStringLiteral("1370000010%1").arg(fault.size() % 10 + (fault == QLatin1String("insert")));
         RepairRequest r = request(mobile);
         r.products[0].attachments << servers.makeFile(QStringLiteral("a.txt"), "a")
                                   << servers.makeFile(QStringLiteral("b.txt"), "b");
@@ -164,6 +165,8 @@ private slots:
             servers.stopDatabase();
         else if (fault == QLatin1String("upload"))
             DeployConfig::instance().set(QStringLiteral("upload/token"), QStringLiteral("wrong"));
+        else if (fault == QLatin1String("insert"))
+            r.products[0].description = QString(70000, QLatin1Char('x')); // longer than the column takes
         else
             DeployConfig::instance().set(QStringLiteral("files/primary"), servers.ref.baseUrl() + QStringLiteral("_badjson/"));
 
