@@ -4,7 +4,6 @@
 #include "net/AttachmentList.h"
 #include "net/MySQLManager.h"
 #include "service/AccountItem.h"
-#include "ui/ProcessLauncher.h"
 #include "ui/ShowToopTipsForm.h"
 
 #include <QComboBox>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimerEvent>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -188,7 +186,6 @@ void ProductWidgetForm::showAccount(QString account) {
     for (int i = 0; i < m_fileList->count(); ++i)
         if (m_fileList->item(i)->data(Qt::UserRole).toString() == account)
             m_fileCombox->setCurrentIndex(i);
-    ProcessLauncher::instance()->openUrl(QUrl::fromLocalFile(account));
 }
 
 void ProductWidgetForm::removeAccount(QString account) {

@@ -144,6 +144,9 @@ private slots:
         QCOMPARE(page.attachments().size(), accepted ? 2 : 1);
         QCOMPARE(watcher.messages(),
                  accepted ? QStringList() : QStringList{QStringLiteral("附件最多上传大小为50M，请注意上传文件大小!")});
+        // A row's click picks its file in the list.
+        page.showAccount(a.fileName());
+        QCOMPARE(child<QComboBox>(&page, "fileCombox")->currentIndex(), 0);
         page.removeAccount(a.fileName());
         QCOMPARE(page.attachments(), accepted ? QStringList{b.fileName()} : QStringList());
         QCOMPARE(child<QComboBox>(&page, "fileCombox")->count(), accepted ? 1 : 0);

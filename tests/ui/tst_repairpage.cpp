@@ -211,6 +211,43 @@ private slots:
         QVERIFY(child<QPushButton>(&page, "commitBtn")->isEnabled());
     }
 
+    void helpDocumentsOpenFromTheSystemFolder() {
+        GuiTestEnvironment env;
+        DataManager* dm = DataManager::instance();
+        QVERIFY(!dm->systemDirectory.isEmpty());
+        QDir().mkpath(dm->systemDirectory);
+        dm->lookSNFile = QStringLiteral("SerialNumberHelp.png");
+        dm->serviceFile = QStringLiteral("ServicePolicy.pdf");
+        ReportWidgetForm page;
+        page.show();
+        AddProductForm* item = page.productItems().first();
+        auto* look = child<QPushButton>(item, "lookBtn");
+        auto* model = child<QComboBox>(item, "comboBox01");
+        model->setCurrentIndex(model->findData(QStringLiteral("KR-6")));
+        QVERIFY(!look->isVisible()); // no serial help for this model
+        model->setCurrentIndex(model->findData(QStringLiteral("KX-RF1")));
+        QVERIFY(look->isVisible());
+
+        // Not downloaded yet: a note instead of an empty viewer.
+        look->click();
+        QVERIFY(env.launcher.urls.isEmpty());
+        QCOMPARE(UiHarness::labelText(item, QStringLiteral("tipLabel")),
+                 QStringLiteral("序列号说明图片未下载，请联网后重新启动软件"));
+        QVERIFY(UiHarness::clickButton(page.contactForm(), QStringLiteral("pushButton")));
+        QCOMPARE(info(&page), QStringLiteral("售后服务政策文件未下载，请联网后重新启动软件"));
+
+        for (const QString& name : {dm->lookSNFile, dm->serviceFile}) {
+            QFile f(dm->systemDirectory + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        look->click();
+        QVERIFY(UiHarness::clickButton(page.contactForm(), QStringLiteral("pushButton")));
+        QCOMPARE(env.launcher.urls,
+                 (QList<QUrl>{QUrl::fromLocalFile(dm->systemDirectory + dm->lookSNFile),
+                              QUrl::fromLocalFile(dm->systemDirectory + dm->serviceFile)}));
+    }
+
     void attachmentLimit_data() {
         QTest::addColumn<qint64>("second");
         QTest::addColumn<bool>("accepted");
