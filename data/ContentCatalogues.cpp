@@ -202,6 +202,19 @@ DownloadItemList ContentCatalogues::slideShowDownloads(DataManager* dm) {
     for (int i = 1; i <= 2; ++i)
         add(QStringLiteral("ContactUsSetPhoto%1").arg(i));
 
+    // The repair page's serial-number picture and service agreement: shown
+    // from systemDirectory, so they come with the pictures.
+    const IniCatalogue maintenance(dm->fileDirectory + QStringLiteral("Maintenance.ini"));
+    for (const char* key : {"lookSNFile/path", "ServiceFile/path"}) {
+        DownloadItem item;
+        item.url = maintenance.text(QString::fromLatin1(key));
+        if (!item.url.startsWith(QLatin1String("http")))
+            continue;
+        item.savePath = SafeFileName::join(dm->systemDirectory, SafeFileName::lastSegment(item.url));
+        if (!item.savePath.isEmpty())
+            items << item;
+    }
+
     qDebug() << "----------------------------------------";
     for (int i = 0; i < items.size(); ++i)
         qDebug().noquote() << "slideshow " << i << "\ndownloadurl " << items.at(i).url << "\nsavepath "

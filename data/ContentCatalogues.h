@@ -18,9 +18,10 @@ public:
     // emitting ZeptFtpTools' DownloadFinished(0). The lists are emptied first.
     static void loadCatalogues(bool offline);
     static void loadCatalogues(bool offline, DataManager* dm);
-    // Pictures the start-up form must have in systemDirectory.
     // Empties every list the load fills (content and device catalogues).
     static void clearCatalogues(DataManager* dm);
+    // Pictures (and the repair page's two documents) the start-up form must
+    // have in systemDirectory.
     static DownloadItemList slideShowDownloads();
     static DownloadItemList slideShowDownloads(DataManager* dm);
 

@@ -13,6 +13,100 @@
     </message>
 </context>
 <context>
+    <name>AccountItem</name>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>AddProductForm</name>
+    <message>
+        <source>如何查看序列号</source>
+        <translation>Where is the serial number?</translation>
+    </message>
+    <message>
+        <source>添加附件</source>
+        <translation>Add attachment</translation>
+    </message>
+    <message>
+        <source>删除产品</source>
+        <translation>Delete product</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Please choose</translation>
+    </message>
+    <message>
+        <source>8或11位二维码序列号</source>
+        <translation>8- or 11-character QR-code serial number</translation>
+    </message>
+    <message>
+        <source>故障现象描述（购买凭证照片、故障现象视频/照片——请通过附件上传）</source>
+        <translation>Describe the fault (receipts and photos or videos of the fault go in attachments)</translation>
+    </message>
+    <message>
+        <source>维修产品型号：</source>
+        <translation>Product model:</translation>
+    </message>
+    <message>
+        <source>二维码序列号:</source>
+        <translation>QR-code serial number:</translation>
+    </message>
+    <message>
+        <source>故障类型</source>
+        <translation>Fault type</translation>
+    </message>
+    <message>
+        <source>故障现象描述</source>
+        <translation>Fault description</translation>
+    </message>
+    <message>
+        <source>购买店铺名称：</source>
+        <translation>Shop:</translation>
+    </message>
+    <message>
+        <source>购买时间:</source>
+        <translation>Purchase time:</translation>
+    </message>
+    <message>
+        <source>如有更换配件，需要退回旧的维修物料：</source>
+        <translation>Return replaced parts:</translation>
+    </message>
+    <message>
+        <source>附件</source>
+        <translation>Attachments</translation>
+    </message>
+    <message>
+        <source>1.送修产品信息</source>
+        <translation>1. Product information</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>附件最多上传大小为50M，请注意上传文件大小!</source>
+        <translation>Attachments may total at most 50 MB. Please check the file sizes!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>所有文件 (*.*);</source>
+        <translation>All files (*.*);</translation>
+    </message>
+    <message>
+        <source>序列号说明图片未下载，请联网后重新启动软件</source>
+        <translation>The serial number picture has not been downloaded. Connect to the internet and restart the program.</translation>
+    </message>
+</context>
+<context>
     <name>FAQuestionWidgetForm</name>
     <message>
         <source>输入关键字搜索问题</source>
@@ -29,6 +123,60 @@
     <message>
         <source>问题解答</source>
         <translation>Answer</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackRequest</name>
+    <message>
+        <source>软件问题</source>
+        <translation>Software problem</translation>
+    </message>
+    <message>
+        <source>硬件问题</source>
+        <translation>Hardware problem</translation>
+    </message>
+    <message>
+        <source>体验改善建议</source>
+        <translation>Experience improvement</translation>
+    </message>
+    <message>
+        <source>特色功能建议</source>
+        <translation>Feature suggestion</translation>
+    </message>
+    <message>
+        <source>合作和建议</source>
+        <translation>Cooperation and suggestions</translation>
+    </message>
+    <message>
+        <source>其它</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>手机</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>邮箱</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>请选择型号!</source>
+        <translation>Please choose the model!</translation>
+    </message>
+    <message>
+        <source>请选择反馈问题类别!</source>
+        <translation>Please choose a category!</translation>
+    </message>
+    <message>
+        <source>请填写问题描述!</source>
+        <translation>Please describe the problem!</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackSubmission</name>
+    <message>
+        <source>提交失败，请稍后再试!</source>
+        <translation>Submission failed, please try again later!</translation>
     </message>
 </context>
 <context>
@@ -643,6 +791,98 @@ Quit this program, then run it to complete the upgrade.</translation>
         <source>产品反馈</source>
         <translation>Product feedback</translation>
     </message>
+    <message>
+        <source>添加附件</source>
+        <translation>Add attachment</translation>
+    </message>
+    <message>
+        <source>提 交</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>提交成功!</source>
+        <translation>Submitted!</translation>
+    </message>
+    <message>
+        <source>请详细描述您遇到的问题或建议</source>
+        <translation>Please describe your problem or suggestion in detail</translation>
+    </message>
+    <message>
+        <source>硬件版本</source>
+        <translation>Hardware version</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>Firmware version</translation>
+    </message>
+    <message>
+        <source>其他版本</source>
+        <translation>Other version</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Please choose</translation>
+    </message>
+    <message>
+        <source>无附件</source>
+        <translation>No attachments</translation>
+    </message>
+    <message>
+        <source>反馈产品型号:</source>
+        <translation>Product model:</translation>
+    </message>
+    <message>
+        <source>版本信息:</source>
+        <translation>Versions:</translation>
+    </message>
+    <message>
+        <source>反馈问题类别:</source>
+        <translation>Category:</translation>
+    </message>
+    <message>
+        <source>问题描述:</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>附件:</source>
+        <translation>Attachments:</translation>
+    </message>
+    <message>
+        <source>希望回复联系方式:</source>
+        <translation>Reply by:</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>附件最多上传大小为50M，请注意上传文件大小!</source>
+        <translation>Attachments may total at most 50 MB. Please check the file sizes!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>所有文件 (*.*);</source>
+        <translation>All files (*.*);</translation>
+    </message>
+    <message>
+        <source>附件(%1)</source>
+        <translation>Attachments (%1)</translation>
+    </message>
+    <message>
+        <source>网络异常,请稍后再试!</source>
+        <translation>Network error, please try again later!</translation>
+    </message>
+    <message>
+        <source>提交中...</source>
+        <translation>Submitting...</translation>
+    </message>
 </context>
 <context>
     <name>ProgressForm</name>
@@ -880,10 +1120,254 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
+    <name>RepairRequest</name>
+    <message>
+        <source>其它问题</source>
+        <translation>Other problem</translation>
+    </message>
+    <message>
+        <source>声音异常</source>
+        <translation>Sound problem</translation>
+    </message>
+    <message>
+        <source>触摸不良</source>
+        <translation>Touch problem</translation>
+    </message>
+    <message>
+        <source>显示屏问题</source>
+        <translation>Display problem</translation>
+    </message>
+    <message>
+        <source>旋钮/开关/按键问题</source>
+        <translation>Knob, switch or button problem</translation>
+    </message>
+    <message>
+        <source>电池问题</source>
+        <translation>Battery problem</translation>
+    </message>
+    <message>
+        <source>天线问题</source>
+        <translation>Antenna problem</translation>
+    </message>
+    <message>
+        <source>通信异常</source>
+        <translation>Communication problem</translation>
+    </message>
+    <message>
+        <source>一年以内</source>
+        <translation>Within a year</translation>
+    </message>
+    <message>
+        <source>一年以上</source>
+        <translation>Over a year</translation>
+    </message>
+    <message>
+        <source>无购买凭证</source>
+        <translation>No receipt</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>顺丰（到付）</source>
+        <translation>SF Express (cash on delivery)</translation>
+    </message>
+    <message>
+        <source>德邦（到付）</source>
+        <translation>Deppon (cash on delivery)</translation>
+    </message>
+    <message>
+        <source>其它（沟通客服）</source>
+        <translation>Other (talk to customer service)</translation>
+    </message>
+    <message>
+        <source>申报待确认</source>
+        <translation>Declared, awaiting confirmation</translation>
+    </message>
+    <message>
+        <source>待售后确认处理</source>
+        <translation>Awaiting after-sales processing</translation>
+    </message>
+    <message>
+        <source>请选择型号!</source>
+        <translation>Please choose the model!</translation>
+    </message>
+    <message>
+        <source>请填写二维码序列号!</source>
+        <translation>Please enter the QR-code serial number!</translation>
+    </message>
+    <message>
+        <source>请填写8或者11位二维码序列号!</source>
+        <translation>Please enter an 8- or 11-character QR-code serial number!</translation>
+    </message>
+    <message>
+        <source>请选择故障类型!</source>
+        <translation>Please choose the fault type!</translation>
+    </message>
+    <message>
+        <source>请填写购买店铺名称!</source>
+        <translation>Please enter the shop!</translation>
+    </message>
+    <message>
+        <source>请填写购买时间!</source>
+        <translation>Please enter the purchase time!</translation>
+    </message>
+    <message>
+        <source>请填写用户名!</source>
+        <translation>Please enter the user name!</translation>
+    </message>
+    <message>
+        <source>请填写正确的手机号!</source>
+        <translation>Please enter a correct mobile number!</translation>
+    </message>
+    <message>
+        <source>请填写微信!</source>
+        <translation>Please enter the WeChat ID!</translation>
+    </message>
+    <message>
+        <source>请填写收货人信息</source>
+        <translation>Please enter the consignee information</translation>
+    </message>
+    <message>
+        <source>请查看Korvex售后服务协议!</source>
+        <translation>Please read the Korvex after-sales service agreement!</translation>
+    </message>
+</context>
+<context>
+    <name>RepairSubmission</name>
+    <message>
+        <source>提交失败，请稍后再试!</source>
+        <translation>Submission failed, please try again later!</translation>
+    </message>
+    <message>
+        <source>提交成功!</source>
+        <translation>Submitted!</translation>
+    </message>
+</context>
+<context>
     <name>RepairWidgetForm</name>
     <message>
-        <source>售后维修</source>
-        <translation>Repair service</translation>
+        <source>维修申报</source>
+        <translation>Repair request</translation>
+    </message>
+    <message>
+        <source>维修查询</source>
+        <translation>Repair query</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWidgetForm</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>仅支持添加10个产品，更多产品请再次申报或联系客服!</source>
+        <translation>At most 10 products per request. Declare more products in another request or contact customer service!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>网络异常,请稍后再试!</source>
+        <translation>Network error, please try again later!</translation>
+    </message>
+    <message>
+        <source>提交成功!您的查询码为 %1 ，已通过短信发送至您的手机，可在“维修查询”中查看维修进度。</source>
+        <translation>Submitted! Your query code is %1. It has been sent to your phone by SMS; follow the repair under &quot;Repair query&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>SelectProductForm</name>
+    <message>
+        <source>我已经阅读并同意Korvex产品售后服务政策</source>
+        <translation>I have read and accept the Korvex after-sales service policy</translation>
+    </message>
+    <message>
+        <source>添加产品</source>
+        <translation>Add product</translation>
+    </message>
+    <message>
+        <source>删除产品</source>
+        <translation>Delete product</translation>
+    </message>
+    <message>
+        <source>提 交</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>查看售后服务政策</source>
+        <translation>View service policy</translation>
+    </message>
+    <message>
+        <source>提交成功!</source>
+        <translation>Submitted!</translation>
+    </message>
+    <message>
+        <source>(+86)手机号</source>
+        <translation>(+86) mobile number</translation>
+    </message>
+    <message>
+        <source>微信号</source>
+        <translation>WeChat ID</translation>
+    </message>
+    <message>
+        <source>QQ号</source>
+        <translation>QQ number</translation>
+    </message>
+    <message>
+        <source>例：张三 13800000000 广东省深圳市南山区科技园路1号</source>
+        <translation>e.g. Zhang San 13800000000 No. 1 Keji Road, Nanshan, Shenzhen, Guangdong</translation>
+    </message>
+    <message>
+        <source>2.送修人联系方式</source>
+        <translation>2. Sender contact</translation>
+    </message>
+    <message>
+        <source>3.收货人信息</source>
+        <translation>3. Consignee</translation>
+    </message>
+    <message>
+        <source>注：平台暂仅支持中国大陆地区提供返修服务，非中国大陆地区请优先联系卖家</source>
+        <translation>Note: repairs are offered for mainland China only; elsewhere please contact your seller first</translation>
+    </message>
+    <message>
+        <source>用户名:</source>
+        <translation>User name:</translation>
+    </message>
+    <message>
+        <source>手机号:</source>
+        <translation>Mobile:</translation>
+    </message>
+    <message>
+        <source>微信号:</source>
+        <translation>WeChat ID:</translation>
+    </message>
+    <message>
+        <source>QQ号:</source>
+        <translation>QQ number:</translation>
+    </message>
+    <message>
+        <source>收件快递：</source>
+        <translation>Return express:</translation>
+    </message>
+    <message>
+        <source>收货人:</source>
+        <translation>Consignee:</translation>
+    </message>
+    <message>
+        <source>提交中...</source>
+        <translation>Submitting...</translation>
+    </message>
+    <message>
+        <source>售后服务政策文件未下载，请联网后重新启动软件</source>
+        <translation>The service policy has not been downloaded. Connect to the internet and restart the program.</translation>
     </message>
 </context>
 <context>
@@ -891,6 +1375,53 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>下载文件中</source>
         <translation>Downloading file</translation>
+    </message>
+</context>
+<context>
+    <name>SelectWidgetForm</name>
+    <message>
+        <source>查询</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>请输入手机号/查询码</source>
+        <translation>Mobile number or query code</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>产品型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>当前状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>进程</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>发货物流</source>
+        <translation>Express</translation>
+    </message>
+    <message>
+        <source>发货快递单号</source>
+        <translation>Tracking number</translation>
+    </message>
+    <message>
+        <source>网络异常,请稍后再试!</source>
+        <translation>Network error, please try again later!</translation>
+    </message>
+    <message>
+        <source>查询失败，请稍后再试!</source>
+        <translation>Query failed, please try again later!</translation>
+    </message>
+    <message>
+        <source>未查询到维修记录</source>
+        <translation>No repair records found</translation>
     </message>
 </context>
 <context>
@@ -1046,6 +1577,37 @@ You can also try</translation>
     <message>
         <source>验证码错误!</source>
         <translation>Wrong verification code!</translation>
+    </message>
+</context>
+<context>
+    <name>ShowProgressForm</name>
+    <message>
+        <source>维修流程</source>
+        <translation>Repair process</translation>
+    </message>
+    <message>
+        <source>申报维修</source>
+        <translation>Declared</translation>
+    </message>
+    <message>
+        <source>售后确认</source>
+        <translation>Confirmed</translation>
+    </message>
+    <message>
+        <source>已收货</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>维修中</source>
+        <translation>Under repair</translation>
+    </message>
+    <message>
+        <source>已发货</source>
+        <translation>Shipped back</translation>
+    </message>
+    <message>
+        <source>客户签收</source>
+        <translation>Signed for</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,9 @@
 #include "ui/InforForm.h"
 #include "ui/InitForm.h"
 #include "ui/QLoginForm.h"
+#include "service/RepairWidgetForm.h"
+#include "service/ReportWidgetForm.h"
+#include "service/SelectProductForm.h"
 #include "ui/MainWidget.h"
 #include "ui/OffineForm.h"
 #include "ui/OnLineForm.h"
@@ -26,6 +29,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTranslator>
 
 namespace {
@@ -136,6 +141,31 @@ bool ScreenshotRenderer::render(bool english) {
         for (int i = 0; i < 5 && ok; ++i) {
             main.onDealCurretIndex(i);
             ok = save(&main, language, QStringLiteral("main-%1-%2").arg(i).arg(QLatin1String(pages[i])));
+        }
+        // The repair page: the whole declaration form (taller than the
+        // page, so its scroll content), a validation message and the look-up tab.
+        RepairWidgetForm* repair = main.findChild<RepairWidgetForm*>();
+        if (ok && repair) {
+            main.onDealCurretIndex(2);
+            ReportWidgetForm* report = repair->reportPage();
+            report->onCommitBtnFun(); // an empty form: its first message shows
+            auto* scroll = report->findChild<QScrollArea*>();
+            ok = save(scroll->widget(), language, QStringLiteral("repair-declaration-form"));
+            if (ok) {
+                repair->findChild<QPushButton*>(QStringLiteral("pushButton02"))->click();
+                ok = save(&main, language, QStringLiteral("main-2-repair-lookup"));
+                repair->findChild<QPushButton*>(QStringLiteral("pushButton01"))->click();
+            }
+            report->contactForm()->handleTimeout();
+        }
+        if (ok && repair) {
+            ShowToopTipsForm tip(&main);
+            tip.setShowText(QApplication::translate("ReportWidgetForm", "提示"),
+                            QApplication::translate("ReportWidgetForm", "仅支持添加10个产品，更多产品请再次申报或联系客服!"),
+                            QApplication::translate("ReportWidgetForm", "确定"));
+            tip.show();
+            ok = save(&tip, language, QStringLiteral("dialog-repair-product-limit"));
+            tip.hide();
         }
         if (ok) {
             main.onDealCurretIndex(0);

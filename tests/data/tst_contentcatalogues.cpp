@@ -201,11 +201,15 @@ private slots:
             paths << i.savePath;
         }
         // Slide 2 has a bare file name as its address; code 2 has an unsafe
-        // file name, code 3 none; the third photo is never fetched.
+        // file name, code 3 none; the third photo is never fetched. The
+        // serial-number picture of the maintenance catalogue comes last; its
+        // service document's address ends in ".." and is refused.
         QCOMPARE(urls, (QStringList{QStringLiteral("http://127.0.0.1:1/pictures/slide1.png"),
                                     QStringLiteral("http://127.0.0.1:1/pictures/slide3.png"),
                                     QStringLiteral("http://127.0.0.1:1/pictures/code1.png"),
-                                    QStringLiteral("http://127.0.0.1:1/pictures/photo1.png")}));
+                                    QStringLiteral("http://127.0.0.1:1/pictures/photo1.png"),
+                                    QStringLiteral("http://127.0.0.1:1/pictures/SerialNumberHelp.png")}));
+        QCOMPARE(paths.last(), dm->systemDirectory + QStringLiteral("SerialNumberHelp.png"));
         QCOMPARE(paths.at(0), dm->systemDirectory + QStringLiteral("slide1.png"));
         QCOMPARE(items.at(0).name, QStringLiteral("第一张"));
         QCOMPARE(items.at(0).link, QStringLiteral("http://127.0.0.1:1/docs/one.pdf"));

@@ -43,7 +43,9 @@ private slots:
         QCOMPARE(zh, en);
         for (const QString& name : {QStringLiteral("main-0-home.png"), QStringLiteral("main-3-faq.png"),
                                     QStringLiteral("dialog-tip-one-button.png"), QStringLiteral("dialog-progress.png"),
-                                    QStringLiteral("personal-0-profile.png")})
+                                    QStringLiteral("personal-0-profile.png"), QStringLiteral("main-2-repair-lookup.png"),
+                                    QStringLiteral("repair-declaration-form.png"),
+                                    QStringLiteral("dialog-repair-product-limit.png")})
             QVERIFY2(zh.contains(name), qPrintable(name));
         for (const QString& name : zh) {
             const QImage a(out.filePath(QStringLiteral("zh/") + name));
