@@ -33,14 +33,7 @@ StartupSequence::Result StartupSequence::run() {
         r.useSecondaryServer = r.countryCode != QLatin1String("CN");
     }
 
-    m_guard.setKey(guardKey);
-#ifndef _WIN32
-    // System V segments outlive a crashed process; attaching and detaching
-    // drops a stale one, while a running instance keeps its own alive.
-    if (m_guard.attach())
-        m_guard.detach();
-#endif
-    if (!m_guard.create(1024, QSharedMemory::ReadWrite)) {
+    if (!m_guard.acquire(guardKey)) {
         r.alreadyRunning = true;
         return r;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSharedMemory>
+#include "app/InstanceGuard.h"
+
 #include <QString>
 
 #include <functional>
@@ -36,5 +37,5 @@ public:
     std::function<void()> beforeCountryLookup;
 
 private:
-    QSharedMemory m_guard;
+    InstanceGuard m_guard;
 };

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>FAQuestionWidgetForm</name>
+    <message>
+        <source>输入关键字搜索问题</source>
+        <translation>Search the questions</translation>
+    </message>
+    <message>
+        <source>搜 索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>问题分类</source>
+        <translation>Topics</translation>
+    </message>
+    <message>
+        <source>问题解答</source>
+        <translation>Answer</translation>
+    </message>
+</context>
+<context>
     <name>GetOutPutListThread</name>
     <message>
         <source>未接收到遥控器返回数据，等待超时!</source>
@@ -112,6 +131,73 @@
     </message>
 </context>
 <context>
+    <name>MainWidget</name>
+    <message>
+        <source>首页</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>联机设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>售后维修</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>常见问题</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>产品反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>个人中心</source>
+        <translation>My account</translation>
+    </message>
+    <message>
+        <source>个人资料</source>
+        <translation>Personal data</translation>
+    </message>
+    <message>
+        <source>系统版本</source>
+        <translation>System version</translation>
+    </message>
+    <message>
+        <source>联系我们</source>
+        <translation>Contact us</translation>
+    </message>
+    <message>
+        <source>退出登录</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>模拟设备</source>
+        <translation>Simulated device</translation>
+    </message>
+    <message>
+        <source>模拟设备：虚拟发射机代替 USB 设备，不会写入任何真实设备</source>
+        <translation>Simulated device: a virtual transmitter stands in for USB; nothing is written to a real device</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>程序重新启动失败，请手动重新打开程序。</source>
+        <translation>The program could not be restarted. Please start it again yourself.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>网络异常，请保证网络是否正常!</source>
+        <translation>Network error, please make sure the network is working!</translation>
+    </message>
+</context>
+<context>
     <name>OutputThread</name>
     <message>
         <source>USB线已断开，请检查连接</source>
@@ -144,6 +230,139 @@
     <message>
         <source>导出模型文件成功</source>
         <translation>Model file exported successfully</translation>
+    </message>
+</context>
+<context>
+    <name>PersoonlyClassForm</name>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>个人中心</source>
+        <translation>My account</translation>
+    </message>
+    <message>
+        <source>个人资料</source>
+        <translation>Personal data</translation>
+    </message>
+    <message>
+        <source>系统版本</source>
+        <translation>System version</translation>
+    </message>
+    <message>
+        <source>联系我们</source>
+        <translation>Contact us</translation>
+    </message>
+</context>
+<context>
+    <name>ProductWidgetForm</name>
+    <message>
+        <source>产品反馈</source>
+        <translation>Product feedback</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressForm</name>
+    <message>
+        <source>请确保范围内有且仅有一个预设型号接收机处于更新状态！</source>
+        <translation>Make sure that exactly one receiver of the chosen model is in update mode within range!</translation>
+    </message>
+    <message>
+        <source>固件更新失败，请重新连接设备后再试！</source>
+        <translation>The firmware update failed. Please reconnect the device and try again!</translation>
+    </message>
+    <message>
+        <source>接收机更新失败，请检查接收机后再试！</source>
+        <translation>The receiver update failed. Please check the receiver and try again!</translation>
+    </message>
+    <message>
+        <source>读取模型列表失败，请重新连接设备后再试！</source>
+        <translation>Reading the model list failed. Please reconnect the device and try again!</translation>
+    </message>
+    <message>
+        <source>模型导出失败！</source>
+        <translation>Model export failed!</translation>
+    </message>
+    <message>
+        <source>打开模型文件失败！</source>
+        <translation>Opening the model file failed!</translation>
+    </message>
+    <message>
+        <source>获取设备信息失败，请重新连接设备后再试！</source>
+        <translation>Reading the device information failed. Please reconnect the device and try again!</translation>
+    </message>
+    <message>
+        <source>模型导入失败！</source>
+        <translation>Model import failed!</translation>
+    </message>
+    <message>
+        <source>操作失败！</source>
+        <translation>The operation failed!</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>QDevicesWidgetForm</name>
+    <message>
+        <source>固件更新</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>模型导出</source>
+        <translation>Model export</translation>
+    </message>
+    <message>
+        <source>模型导入</source>
+        <translation>Model import</translation>
+    </message>
+</context>
+<context>
+    <name>QHomeWidgetForm</name>
+    <message>
+        <source>首页</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>未检测到联机设备，请将设备连接电脑再试！</source>
+        <translation>No connected device found. Please connect the device to the computer and try again!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>RepairWidgetForm</name>
+    <message>
+        <source>售后维修</source>
+        <translation>Repair service</translation>
+    </message>
+</context>
+<context>
+    <name>SelectUpdateForm</name>
+    <message>
+        <source>下载文件中</source>
+        <translation>Downloading file</translation>
     </message>
 </context>
 <context>
@@ -240,6 +459,29 @@ You can also try</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateWidgetForm</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>升级固件会重写模型数据，请先备份模型数据再操作!</source>
+        <translation>Updating the firmware rewrites the model data. Please back up the models first!</translation>
+    </message>
+    <message>
+        <source>去更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>去备份</source>
+        <translation>Back up</translation>
+    </message>
+    <message>
+        <source>发射机更新中...</source>
+        <translation>Updating the transmitter...</translation>
     </message>
 </context>
 </TS>

@@ -10,7 +10,7 @@ PACKAGES=(
   libhidapi-dev libudev-dev libcurl4-openssl-dev libjsoncpp-dev
   libbenchmark-dev libgtest-dev
   clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix
-  xvfb xauth
+  xvfb xauth fonts-noto-cjk
   mariadb-server mariadb-client
   python3 python3-aiosmtpd
   nginx-light openssl curl imagemagick

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Resource figures of the running process, for measurements.
+class ProcessFigures {
+public:
+    // Peak resident set size in KiB (VmHWM); -1 when unknown.
+    static qint64 peakRssKb();
+    // User plus system CPU time in milliseconds; -1 when unknown.
+    static qint64 cpuTimeMs();
+};

@@ -1,0 +1,56 @@
+#include "ui/GuiLook.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QStringList>
+
+// The artwork resource is named by the build (see the root CMakeLists).
+#define KORVEX_INIT_NAMED_RESOURCE(name) Q_INIT_RESOURCE(name)
+
+void GuiLook::initResources() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(translations);
+#ifdef KORVEX_ARTWORK_RESOURCE
+    KORVEX_INIT_NAMED_RESOURCE(KORVEX_ARTWORK_RESOURCE);
+#endif
+}
+
+QString GuiLook::fontFamily() {
+    static const QStringList candidates = {QString::fromLatin1(PreferredFamily),
+                                           QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                                           QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans")};
+    const QStringList installed = QFontDatabase().families();
+    for (const QString& family : candidates)
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    return QApplication::font().family();
+}
+
+QFont GuiLook::font(int pixelSize) {
+    QFont f(fontFamily());
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QString GuiLook::styleSheet() {
+    QFile f(QStringLiteral(":/qss/korvex.qss"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+void GuiLook::apply(QApplication& app) {
+    initResources();
+    // Forms name the preferred family; where it is missing the fallbacks stand
+    // in, so Chinese never turns into empty boxes.
+    QFont::insertSubstitutions(QString::fromLatin1(PreferredFamily),
+                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans")});
+    app.setFont(font(12));
+    app.setStyleSheet(styleSheet());
+}

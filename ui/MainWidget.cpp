@@ -1,0 +1,277 @@
+#include "ui/MainWidget.h"
+#include "ui_MainWidget.h"
+
+#include "app/InstanceGuard.h"
+#include "data/DataManager.h"
+#include "device/USBManager.h"
+#include "model/ModelLink.h"
+#include "platform/Platform.h"
+#include "service/FAQuestionWidgetForm.h"
+#include "service/PersoonlyClassForm.h"
+#include "service/ProductWidgetForm.h"
+#include "service/RepairWidgetForm.h"
+#include "ui/ProcessLauncher.h"
+#include "ui/QDevicesWidgetForm.h"
+#include "ui/QHomeWidgetForm.h"
+#include "ui/ShowToopTipsForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QEvent>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStyle>
+#include <QTimer>
+
+MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget) {
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("MainWidget"));
+    resize(1016, 626);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("KORVEX Assistant"));
+
+    setBackground();
+    for (int i = 0; i < 5; ++i) {
+        QPushButton* button = pageButton(i);
+        button->setProperty("name", i);
+        connect(button, &QPushButton::clicked, this, &MainWidget::onBtnBottomFunction);
+    }
+    connect(ui->miniBtn, &QPushButton::clicked, this, &MainWidget::onMiniBtnFunction);
+    connect(ui->canselBtn, &QPushButton::clicked, this, &MainWidget::onCanselBtnFunction);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("personalMenu"));
+    const QString menuTexts[] = {tr("个人资料"), tr("系统版本"), tr("联系我们")};
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = m_menu->addAction(menuTexts[i]);
+        action->setProperty("name", i);
+        connect(action, &QAction::triggered, this, &MainWidget::onMenuBtnFunction);
+    }
+    QAction* exitAction = m_menu->addAction(tr("退出登录"));
+    connect(exitAction, &QAction::triggered, this, &MainWidget::onDealExitFun);
+    ui->PersonalBtn->setMenu(m_menu);
+    ui->PersonalBtn->setAttribute(Qt::WA_Hover, true);
+    ui->PersonalBtn->installEventFilter(this);
+    setPersonalHover(false);
+
+    m_personal = new PersoonlyClassForm;
+    connect(m_personal, &PersoonlyClassForm::ReturnSignal, this, &MainWidget::onPersonReturn);
+    m_home = new QHomeWidgetForm(this);
+    connect(m_home, &QHomeWidgetForm::onSetCurrentIndex, this, &MainWidget::onDealCurretIndex);
+    m_devices = new QDevicesWidgetForm(this);
+    connect(m_home, &QHomeWidgetForm::onInitDeviceBtn, m_devices, &QDevicesWidgetForm::onInitBtn);
+    m_repair = new RepairWidgetForm(this);
+    m_faq = new FAQuestionWidgetForm(this);
+    m_product = new ProductWidgetForm(this);
+    ui->stackedWidget->addWidget(m_home);
+    ui->stackedWidget->addWidget(m_devices);
+    ui->stackedWidget->addWidget(m_repair);
+    ui->stackedWidget->addWidget(m_faq);
+    ui->stackedWidget->addWidget(m_product);
+
+    onDealCurretIndex(0);
+    if (DataManager::instance()->useSecondaryServer)
+        ui->RepairBtn->hide();
+
+    onDealCurretIndex(0);
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &MainWidget::handleTimeout);
+    // One check now and then is plenty for a warning shown once per process.
+    m_timer->start(NetworkCheckIntervalMs);
+    // The repair page is reached from the home page only.
+    ui->RepairBtn->hide();
+}
+
+MainWidget::~MainWidget() {
+    delete m_personal;
+    delete ui;
+}
+
+QPushButton* MainWidget::pageButton(int index) const {
+    switch (index) {
+    case 0:
+        return ui->HomeBtn;
+    case 1:
+        return ui->DeviceBtn;
+    case 2:
+        return ui->RepairBtn;
+    case 3:
+        return ui->FAQuestionBtn;
+    case 4:
+        return ui->ProductBtn;
+    default:
+        return nullptr;
+    }
+}
+
+int MainWidget::currentPage() const { return ui->stackedWidget->currentIndex(); }
+
+void MainWidget::setBackground() {
+    QPalette pal = palette();
+    const QPixmap image(QStringLiteral(":/Img/BackgroudImage.jpg"));
+    if (!image.isNull()) {
+        pal.setBrush(QPalette::Window,
+                     QBrush(image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    } else {
+        // Until the picture is there the frame keeps its colours.
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, QColor(0x0F, 0x1B, 0x2D));
+        gradient.setColorAt(1, QColor(0x18, 0x30, 0x4F));
+        pal.setBrush(QPalette::Window, QBrush(gradient));
+    }
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void MainWidget::setSimulated(bool simulated) {
+    const QString notice = tr("模拟设备");
+    setWindowTitle(simulated ? QStringLiteral("KORVEX Assistant - %1").arg(notice)
+                             : QStringLiteral("KORVEX Assistant"));
+    ui->simulationLabel->setText(tr("模拟设备：虚拟发射机代替 USB 设备，不会写入任何真实设备"));
+    ui->simulationLabel->setVisible(simulated);
+}
+
+void MainWidget::setPageButtonSelected(QPushButton* button, bool selected) {
+    button->setProperty("selected", selected);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+void MainWidget::setPersonalHover(bool hovered) {
+    QPushButton* b = ui->PersonalBtn;
+    b->setIcon(QIcon(hovered ? QStringLiteral(":/Img/personMainMouse.png") : QStringLiteral(":/Img/personMain.png")));
+    b->setProperty("hovered", hovered);
+    b->style()->unpolish(b);
+    b->style()->polish(b);
+}
+
+void MainWidget::leaveLinkMode() {
+    ModelLink::send(0x6C, 0, 1);
+    USBManager::getInstance()->getCommand();
+}
+
+void MainWidget::onBtnBottomFunction() {
+    const QVariant name = sender() ? sender()->property("name") : QVariant();
+    bool ok = false;
+    const int index = name.toInt(&ok);
+    if (!name.isValid() || !ok)
+        return;
+    // The home page has already asked for page 0 and shown the tip.
+    if (index == 1 && !m_home->isDeviceConnected())
+        return;
+    onDealCurretIndex(index);
+}
+
+void MainWidget::onMiniBtnFunction() { setWindowState(Qt::WindowMinimized); }
+
+void MainWidget::onCanselBtnFunction() {
+    qDebug() << "MainWidget onExitUpdate!";
+    leaveLinkMode();
+    close();
+    ProcessLauncher::instance()->quit(0);
+}
+
+void MainWidget::onMenuBtnFunction() {
+    const QVariant name = sender() ? sender()->property("name") : QVariant();
+    bool ok = false;
+    const int index = name.toInt(&ok);
+    if (!name.isValid() || !ok)
+        return;
+    m_personal->goToPage(index);
+    QWidget* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<MainWidget*>(w)) {
+            main = w;
+            break;
+        }
+    if (main) {
+        const QRect g = main->geometry();
+        m_personal->move(g.x() + (g.width() - m_personal->width()) / 2,
+                         g.y() + (g.height() - m_personal->height()) / 2);
+    }
+    m_personal->show();
+    hide();
+    leaveLinkMode();
+    m_devices->stepBack();
+}
+
+void MainWidget::onPersonReturn() {
+    show();
+    onDealCurretIndex(0);
+    m_personal->hide();
+}
+
+void MainWidget::onDealCurretIndex(int index) {
+    for (int i = 0; i < 5; ++i)
+        setPageButtonSelected(pageButton(i), false);
+    if (QPushButton* button = pageButton(index)) {
+        setPageButtonSelected(button, true);
+        ui->stackedWidget->setCurrentIndex(index);
+        if (index == 0) {
+            m_devices->resetButtons(100);
+        } else if (index == 1) {
+            m_devices->refreshUpdatePage();
+            m_devices->stepBack();
+        }
+    } else {
+        ui->stackedWidget->setCurrentIndex(index);
+    }
+    leaveLinkMode();
+}
+
+void MainWidget::onDealExitFun() {
+    // The next start asks for the login again.
+    DataManager::instance()->setSetting(QStringLiteral("system/key"), QStringLiteral("1"));
+    leaveLinkMode();
+    // The new instance must not find this one's guard, or it would leave at once.
+    InstanceGuard* guard = InstanceGuard::held();
+    const QString guardKey = guard ? guard->key() : QString();
+    if (guard)
+        guard->release();
+    ProcessLauncher* launcher = ProcessLauncher::instance();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!launcher->startDetached(QCoreApplication::applicationFilePath(), arguments, QDir::currentPath())) {
+        // No new instance: this one stays, and holds the guard again.
+        qWarning() << "MainWidget restart failed";
+        if (guard)
+            guard->acquire(guardKey);
+        ShowToopTipsForm::ask(this, tr("提示"), tr("程序重新启动失败，请手动重新打开程序。"), tr("确定"));
+        return;
+    }
+    launcher->quit(0);
+}
+
+void MainWidget::onReturnMainWidget() { onDealCurretIndex(0); }
+
+void MainWidget::handleTimeout() {
+    DataManager* dm = DataManager::instance();
+    if (!Platform::isOnline() && dm->networkWarningPending) {
+        dm->networkWarningPending = false;
+        ShowToopTipsForm::ask(this, tr("提示"), tr("网络异常，请保证网络是否正常!"), tr("确定"));
+    }
+}
+
+bool MainWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->PersonalBtn) {
+        if (event->type() == QEvent::HoverEnter) {
+            setPersonalHover(true);
+            return true;
+        }
+        if (event->type() == QEvent::HoverLeave)
+            setPersonalHover(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWidget::mousePressEvent(QMouseEvent* event) { m_drag.press(event); }
+
+void MainWidget::mouseMoveEvent(QMouseEvent* event) { m_drag.move(this, event); }
+
+void MainWidget::mouseReleaseEvent(QMouseEvent* event) {
+    m_drag.release();
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/WindowDrag.h"
+
+#include <QWidget>
+
+class FAQuestionWidgetForm;
+class PersoonlyClassForm;
+class ProductWidgetForm;
+class QDevicesWidgetForm;
+class QHomeWidgetForm;
+class QMenu;
+class QPushButton;
+class QTimer;
+class RepairWidgetForm;
+
+namespace Ui {
+class MainWidget;
+}
+
+// The main window: a frameless 1016 x 626 frame with five pages in a stack,
+// the bottom page buttons, the personal-centre menu and its own minimise and
+// close buttons. Every navigation away from a device view asks the
+// transmitter to leave PC-link mode (0x6C, link mode 1).
+class MainWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int NetworkCheckIntervalMs = 10000;
+
+    explicit MainWidget(QWidget* parent = nullptr);
+    ~MainWidget() override;
+
+    // Shows that a virtual transmitter stands in for USB (title and banner).
+    void setSimulated(bool simulated);
+
+    QHomeWidgetForm* homePage() const { return m_home; }
+    QDevicesWidgetForm* devicePage() const { return m_devices; }
+    FAQuestionWidgetForm* faqPage() const { return m_faq; }
+    PersoonlyClassForm* personalCentre() const { return m_personal; }
+    QMenu* personalMenu() const { return m_menu; }
+    int currentPage() const;
+
+public slots:
+    void onBtnBottomFunction();
+    void onMiniBtnFunction();
+    void onCanselBtnFunction();
+    void onMenuBtnFunction();
+    void onPersonReturn();
+    void onDealCurretIndex(int index);
+    void onDealExitFun();
+    void onReturnMainWidget();
+    void handleTimeout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void setBackground();
+    void setPageButtonSelected(QPushButton* button, bool selected);
+    void setPersonalHover(bool hovered);
+    void leaveLinkMode();
+    QPushButton* pageButton(int index) const;
+
+    Ui::MainWidget* ui;
+    QHomeWidgetForm* m_home;
+    QDevicesWidgetForm* m_devices;
+    RepairWidgetForm* m_repair;
+    FAQuestionWidgetForm* m_faq;
+    ProductWidgetForm* m_product;
+    PersoonlyClassForm* m_personal;
+    QMenu* m_menu = nullptr;
+    QTimer* m_timer = nullptr;
+    WindowDrag m_drag;
+};
