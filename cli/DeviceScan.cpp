@@ -2,10 +2,7 @@
 
 #include "data/DataManager.h"
 #include "device/HidTransport.h"
-
-#include <QFile>
-
-#include <unistd.h>
+#include "platform/Platform.h"
 
 namespace {
 struct Candidate {
@@ -47,8 +44,7 @@ QList<DeviceScan::Found> DeviceScan::scan() {
         for (const HidDeviceInfo& d : list) {
             f.paths << d.path;
             // hidraw nodes are listed even when the user may not open them.
-            if (d.path.startsWith(QLatin1String("/dev/")) &&
-                ::access(QFile::encodeName(d.path).constData(), R_OK | W_OK) != 0) {
+            if (!Platform::deviceNodeAccessible(d.path)) {
                 f.accessible = false;
                 f.blockedPath = d.path;
             }

@@ -42,6 +42,20 @@ QString ProductIdLists::transmitterPidText(const QStringList& row) {
     return pid;
 }
 
+bool ProductIdLists::usbId(const QString& text, quint16* id) {
+    QString t = text;
+    t.remove(QChar(0x60));
+    t = t.trimmed();
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        t = t.mid(2);
+    bool ok = false;
+    const qulonglong v = t.toULongLong(&ok, 16);
+    if (!ok || v == 0 || v > 0xFFFF || t.isEmpty())
+        return false;
+    *id = static_cast<quint16>(v);
+    return true;
+}
+
 quint32 ProductIdLists::transmitterProductIdByName(const DataManager* dm, const QString& name) {
     quint32 id = 0;
     for (const QStringList& row : dm->transmitterIdList)
@@ -80,12 +94,8 @@ int ProductIdLists::receiverRowById(const DataManager* dm, quint32 productId) {
 int ProductIdLists::attachedTransmitterRow(const DataManager* dm) {
     HidTransport* hid = HidTransport::instance();
     for (int i = 0; i < dm->transmitterIdList.size(); ++i) {
-        bool ok = false;
-        const uint pid = transmitterPidText(dm->transmitterIdList.at(i)).toUInt(&ok, 16);
-        // 0 would match every product of the vendor.
-        if (!ok || pid == 0 || pid > 0xFFFF)
-            continue;
-        if (!hid->enumerate(0x284E, static_cast<unsigned short>(pid)).isEmpty())
+        quint16 pid = 0;
+        if (usbId(dm->transmitterIdList.at(i).value(1), &pid) && !hid->enumerate(0x284E, pid).isEmpty())
             return i;
     }
     return -1;

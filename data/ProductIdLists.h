@@ -20,6 +20,10 @@ public:
 
     // Column 2 of a transmitter row without "`": the USB product id text.
     static QString transmitterPidText(const QStringList& row);
+    // A USB id column read as a number: "`" and surrounding blanks ignored,
+    // hexadecimal with or without "0x" ("8E00", "`8e00", "0x00008e10").
+    // False unless it is 1..0xFFFF (0 would match every product of the vendor).
+    static bool usbId(const QString& text, quint16* id);
     // Transmitter product id by model name: the last matching row; 0 when none.
     static quint32 transmitterProductIdByName(const DataManager* dm, const QString& name);
     // RF module name: the first row with type "3" whose column 2 equals the text exactly.

@@ -1,5 +1,6 @@
 #include "device/USBManager.h"
 
+#include "device/LinkBusyState.h"
 #include "platform/Clock.h"
 #include "platform/Deadline.h"
 
@@ -43,11 +44,10 @@ void USBManager::openDevice(const QString& v, const QString& p) {
 
 void USBManager::openDevice() {
     HidTransport* hid = HidTransport::instance();
-    if (device) {
+    {
         // Opening over an open handle would leak it and hold the device twice.
-        hid->close(device);
-        device = nullptr;
-        isOpen = false;
+        QMutexLocker lock(&m_handleMutex);
+        dropHandleLocked();
     }
     hid->init();
     bool okV = false, okP = false;
@@ -63,9 +63,13 @@ void USBManager::openDevice() {
     const QString chosen = (first.contains(QLatin1String("mi_00")) || first.contains(QLatin1String("MI_00")))
                                ? first
                                : list.last().path;
-    device = hid->openPath(chosen);
-    if (device) {
-        isOpen = true;
+    HidHandle opened = hid->openPath(chosen);
+    {
+        QMutexLocker lock(&m_handleMutex);
+        m_device = opened;
+        isOpen = opened != nullptr;
+    }
+    if (opened) {
         qDebug().noquote() << "open usb sucess :" << vid + QLatin1Char(' ') + pid;
     } else {
         qDebug().noquote() << "open usb error: " << vid + QLatin1Char(' ') + pid;
@@ -74,12 +78,46 @@ void USBManager::openDevice() {
 
 void USBManager::closeDevice() {
     enumeration.clear();
-    if (device) {
-        HidTransport::instance()->close(device);
-        device = nullptr;
+    {
+        QMutexLocker lock(&m_handleMutex);
+        dropHandleLocked();
     }
-    isOpen = false;
     qDebug().noquote() << "close usb sucess :" << vid + QLatin1Char(' ') + pid;
+}
+
+void USBManager::dropHandleLocked() {
+    isOpen = false;
+    if (!m_device)
+        return;
+    if (m_handleUsers > 0)
+        m_closeWhenIdle.append(m_device); // a read or write is using it right now
+    else
+        HidTransport::instance()->close(m_device);
+    m_device = nullptr;
+}
+
+bool USBManager::hasHandle() const {
+    QMutexLocker lock(&m_handleMutex);
+    return m_device != nullptr;
+}
+
+HidHandle USBManager::acquireHandle() {
+    if (!LinkBusyState::allowsCurrentThread())
+        return nullptr; // another thread's worker holds the link
+    QMutexLocker lock(&m_handleMutex);
+    if (!m_device || !isOpen)
+        return nullptr;
+    ++m_handleUsers;
+    return m_device;
+}
+
+void USBManager::releaseHandle() {
+    QMutexLocker lock(&m_handleMutex);
+    if (--m_handleUsers > 0)
+        return;
+    for (HidHandle h : qAsConst(m_closeWhenIdle))
+        HidTransport::instance()->close(h);
+    m_closeWhenIdle.clear();
 }
 
 void USBManager::setCommand(quint32 c, quint32 a1, quint32 a2, quint32 a3, quint32 a4) {
@@ -106,7 +144,8 @@ int USBManager::writeCommand(CommandBlock command) { return send(command, nullpt
 int USBManager::writeCommandData(CommandBlock command, const unsigned char* data) { return send(command, data); }
 
 int USBManager::send(const CommandBlock& command, const unsigned char* data) {
-    if (!device || !isOpen) {
+    const HidHandle handle = acquireHandle();
+    if (!handle) {
         // Nothing is sent; the pause keeps every caller's retry loop from spinning.
         Clock::instance()->sleepMs(DeadLinkPauseMs);
         return -1;
@@ -118,9 +157,13 @@ int USBManager::send(const CommandBlock& command, const unsigned char* data) {
     Clock* clock = Clock::instance();
     clock->sleepMs(1);
     const int result = HidTransport::instance()->write(
-        device, reinterpret_cast<const unsigned char*>(report.constData()), static_cast<size_t>(report.size()));
+        handle, reinterpret_cast<const unsigned char*>(report.constData()), static_cast<size_t>(report.size()));
+    releaseHandle();
     clock->sleepMs(10);
-    isOpen = result >= 0;
+    // Only a failure changes the state: a removal may have marked the link
+    // closed while this write was under way.
+    if (result < 0)
+        isOpen = false;
     qCDebug(linkTrace) << "write command : " << block.seq << command.cmd << command.arg1 << command.arg2 << command.arg3
              << command.arg4 << result;
     return result;
@@ -131,7 +174,7 @@ void USBManager::getCommand() { receive(ReceiveTimeoutMs, false); }
 void USBManager::getCommandData() { receive(ReceiveTimeoutMs, true); }
 
 void USBManager::getCommandBlocking(int timeoutMs) {
-    if (!device || !isOpen)
+    if (!isOpen)
         return;
     // Read in 100 ms slices until a report arrives or the caller's time is up.
     Deadline deadline(timeoutMs > 0 ? timeoutMs : 0);
@@ -139,11 +182,12 @@ void USBManager::getCommandBlocking(int timeoutMs) {
         const qint64 slice = qMin<qint64>(ReceiveTimeoutMs, qMax<qint64>(deadline.remaining(), 1));
         if (receive(static_cast<int>(slice), false) < 0 || replyCmd != 0)
             return;
-    } while (!deadline.expired() && device && isOpen);
+    } while (!deadline.expired() && isOpen);
 }
 
 int USBManager::receive(int timeoutMs, bool withData) {
-    if (!device || !isOpen) {
+    const HidHandle handle = acquireHandle();
+    if (!handle) {
         // Nothing to read; the pause keeps a caller's poll loop from spinning.
         Clock::instance()->sleepMs(1);
         return -1;
@@ -151,7 +195,8 @@ int USBManager::receive(int timeoutMs, bool withData) {
     unsigned char buffer[ReportSize];
     std::memset(buffer, 0, sizeof buffer);
     replyCmd = 0;
-    const int n = HidTransport::instance()->read(device, buffer, sizeof buffer, timeoutMs);
+    const int n = HidTransport::instance()->read(handle, buffer, sizeof buffer, timeoutMs);
+    releaseHandle();
     if (n < 0) {
         // A vanished device fails at once; wait out the read time as a quiet one would.
         Clock::instance()->sleepMs(timeoutMs);

@@ -3,10 +3,12 @@
 #include "device/HidTransport.h"
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <atomic>
 
 // The six words of every output report, in wire order.
 struct CommandBlock {
@@ -35,7 +37,12 @@ public:
 
     void openDevice();
     void openDevice(const QString& vid, const QString& pid);
+    // Releases the enumeration and the handle. A handle that a send or
+    // receive of another thread is using at that moment is closed as soon
+    // as that call returns, never under it.
     void closeDevice();
+    // Whether a handle is held (open, or logically closed by a failed write).
+    bool hasHandle() const;
 
     int writeCommand(CommandBlock command);
     int writeCommand() { return writeCommand(block); }
@@ -54,7 +61,6 @@ public:
 
     QString vid;
     QString pid;
-    HidHandle device = nullptr;
     QList<HidDeviceInfo> enumeration;
     CommandBlock block;
     quint32 replyCmd = 0;
@@ -63,7 +69,9 @@ public:
     quint32 replyArg3 = 0;
     quint32 replyArg4 = 0;
     std::array<unsigned char, DataSize> replyData{};
-    bool isOpen = false;
+    // Link usable. Atomic: the GUI thread marks the link closed on removal
+    // while a worker may be testing it.
+    std::atomic<bool> isOpen{false};
 
     // Builds the 281-byte output report for a block and data (nullptr = zeros).
     static QByteArray buildReport(const CommandBlock& command, const unsigned char* data);
@@ -72,4 +80,15 @@ private:
     USBManager();
     int send(const CommandBlock& command, const unsigned char* data);
     int receive(int timeoutMs, bool withData);
+    // The handle for one transport call (nullptr when the link is closed or
+    // held by another thread's worker); every non-null result is returned
+    // with releaseHandle once the call is over.
+    HidHandle acquireHandle();
+    void releaseHandle();
+    void dropHandleLocked();
+
+    mutable QMutex m_handleMutex;
+    HidHandle m_device = nullptr;
+    int m_handleUsers = 0;
+    QList<HidHandle> m_closeWhenIdle;
 };

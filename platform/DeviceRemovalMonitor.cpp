@@ -83,6 +83,7 @@ bool DeviceRemovalMonitor::start(quintptr windowHandle) {
     }
     udev_monitor* mon = udev_monitor_new_from_netlink(u, "udev");
     if (!mon || udev_monitor_filter_add_match_subsystem_devtype(mon, "usb", "usb_interface") < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(mon, "hidraw", nullptr) < 0 ||
         udev_monitor_enable_receiving(mon) < 0) {
         qDebug() << "udev monitor refused: device removal will not be noticed";
         if (mon)
@@ -104,7 +105,13 @@ void DeviceRemovalMonitor::readUdev() {
     if (!dev)
         return;
     const QString action = QString::fromLatin1(udev_device_get_action(dev));
-    if (action == QLatin1String("remove")) {
+    const char* subsystem = udev_device_get_subsystem(dev);
+    const bool hidraw = subsystem && qstrcmp(subsystem, "hidraw") == 0;
+    if (hidraw) {
+        // Sent once udev has applied its rules, so the node's access rights are final.
+        if (action == QLatin1String("add"))
+            emit deviceAdded();
+    } else if (action == QLatin1String("remove")) {
         const char* product = udev_device_get_property_value(dev, "PRODUCT");
         const char* devpath = udev_device_get_devpath(dev);
         const QString path = pathFromUdev(QString::fromLatin1(product ? product : ""),
@@ -114,6 +121,10 @@ void DeviceRemovalMonitor::readUdev() {
     }
     udev_device_unref(dev);
 #endif
+}
+
+void DeviceRemovalMonitor::reportRemoval(const QString& path) {
+    QMetaObject::invokeMethod(this, [this, path] { emit deviceRemoved(path); }, Qt::QueuedConnection);
 }
 
 #ifdef _WIN32

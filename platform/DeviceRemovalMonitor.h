@@ -7,8 +7,10 @@ class QSocketNotifier;
 
 // Reports the removal of USB devices with the removed interface's path in
 // the form "...#VID_284E&PID_8E00&MI_00#...", the form the home page parses.
-// Linux: a udev monitor on USB interfaces. Windows: device-interface
-// notifications registered on a window, fed through handleNativeEvent.
+// Linux: a udev monitor on USB interfaces, which also reports every new HID
+// node so that an arrival need not wait for the next poll. Windows:
+// device-interface notifications registered on a window, fed through
+// handleNativeEvent. Simulations report through reportRemoval.
 class DeviceRemovalMonitor : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +26,11 @@ public:
     // a DEVPATH ending in ":1.0"; empty when they do not describe an interface.
     static QString pathFromUdev(const QString& product, const QString& devpath);
 
+    // Emits deviceRemoved(path) in this object's thread; callable from any
+    // thread (the virtual transmitter's removal listener runs in the worker
+    // that made it leave).
+    void reportRemoval(const QString& path);
+
 #ifdef _WIN32
     // Feeds a native window message; emits deviceRemoved for DBT_DEVICEREMOVECOMPLETE.
     bool handleNativeEvent(void* message);
@@ -31,6 +38,8 @@ public:
 
 signals:
     void deviceRemoved(const QString& path);
+    // A HID device node has appeared (Linux); which one is for the poll to find.
+    void deviceAdded();
 
 private:
     void readUdev();

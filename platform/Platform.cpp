@@ -18,6 +18,7 @@
 #include <net/if.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -150,5 +151,16 @@ bool Platform::setFileTimes(const QString& path, const QDateTime& modified, cons
     tv[1].tv_sec = static_cast<time_t>(m / 1000);
     tv[1].tv_usec = static_cast<suseconds_t>((m % 1000) * 1000);
     return utimes(QFile::encodeName(path).constData(), tv) == 0;
+#endif
+}
+
+bool Platform::deviceNodeAccessible(const QString& path) {
+#ifdef _WIN32
+    Q_UNUSED(path);
+    return true;
+#else
+    if (!path.startsWith(QLatin1String("/dev/")))
+        return true;
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
 #endif
 }

@@ -23,4 +23,9 @@ public:
 
     // Sets a file's modification and access times.
     static bool setFileTimes(const QString& path, const QDateTime& modified, const QDateTime& accessed);
+
+    // False when `path` is a device node (Linux: under /dev/) that the user
+    // may not read and write: a HID node is listed even then, but cannot be
+    // opened. Other paths count as accessible.
+    static bool deviceNodeAccessible(const QString& path);
 };
