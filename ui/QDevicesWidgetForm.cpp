@@ -1,15 +1,20 @@
 #include "ui/QDevicesWidgetForm.h"
 #include "ui_QDevicesWidgetForm.h"
 
+#include "update/UpdateWidgetForm.h"
+
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
 
 QDevicesWidgetForm::QDevicesWidgetForm(QWidget* parent) : QWidget(parent), ui(new Ui::QDevicesWidgetForm) {
     ui->setupUi(this);
-    const QStringList inner = {QStringLiteral("UpdateWidgetForm"), QStringLiteral("OutputStartForm"),
-                               QStringLiteral("InputStartWidget"), QStringLiteral("OutPutWidgetForm"),
-                               QStringLiteral("InputShowListForm")};
+    m_update = new UpdateWidgetForm(ui->stackedWidget);
+    ui->stackedWidget->addWidget(m_update);
+    connect(m_update, &UpdateWidgetForm::onSetCurrentIndex01, this, &QDevicesWidgetForm::onSetQDevicesWidget);
+    connect(m_update, &UpdateWidgetForm::switchUI, this, &QDevicesWidgetForm::onSwitchUI);
+    const QStringList inner = {QStringLiteral("OutputStartForm"), QStringLiteral("InputStartWidget"),
+                               QStringLiteral("OutPutWidgetForm"), QStringLiteral("InputShowListForm")};
     for (const QString& name : inner) {
         auto* page = new QWidget(ui->stackedWidget);
         page->setObjectName(name);
@@ -53,7 +58,7 @@ void QDevicesWidgetForm::stepBack() {
         ui->stackedWidget->setCurrentIndex(1);
 }
 
-void QDevicesWidgetForm::refreshUpdatePage() {}
+void QDevicesWidgetForm::refreshUpdatePage() { m_update->refreshPanels(); }
 
 void QDevicesWidgetForm::onGoToPage() {
     const QVariant name = sender() ? sender()->property("name") : QVariant();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QPushButton;
+class UpdateWidgetForm;
 
 namespace Ui {
 class QDevicesWidgetForm;
@@ -26,6 +27,7 @@ public:
     // The update page takes the device and version texts of the store afresh.
     void refreshUpdatePage();
     int currentInnerPage() const;
+    UpdateWidgetForm* updatePage() const { return m_update; }
 
 public slots:
     void onGoToPage();
@@ -37,4 +39,5 @@ private:
     void highlight(int index);
 
     Ui::QDevicesWidgetForm* ui;
+    UpdateWidgetForm* m_update = nullptr;
 };
