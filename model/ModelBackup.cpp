@@ -121,8 +121,17 @@ void ModelBackup::run() {
         return;
     }
 
+    // One rising percentage over both steps (the export's own figures dip
+    // before the file is written).
+    int shown = 0;
+    auto report = [this, &shown](int percent) {
+        if (percent > shown && percent < 100) {
+            shown = percent;
+            emit sendProgress(percent);
+        }
+    };
     ListStep list;
-    const StepOutcome listed = runStep(list, [this](int p) { emit sendProgress(p / 5); });
+    const StepOutcome listed = runStep(list, [&report](int p) { report(p / 5); });
     if (!listed.ended || !listed.ok) {
         emit sendError(m_errorFormat.arg(listed.message.isEmpty() ? tr("读取模型列表失败") : listed.message));
         return;
@@ -142,7 +151,7 @@ void ModelBackup::run() {
                                                                        QStringLiteral("-%1.kvdll").arg(n)));
 
     ExportStep exporter(path);
-    const StepOutcome exported = runStep(exporter, [this](int p) { emit sendProgress(20 + p * 4 / 5); });
+    const StepOutcome exported = runStep(exporter, [&report](int p) { report(20 + p * 4 / 5); });
     // The transmitter goes back to its normal mode either way.
     ModelLink::send(0x6C, 0, 1);
     USBManager::getInstance()->getCommand();

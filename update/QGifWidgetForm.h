@@ -7,7 +7,7 @@
 #include <QString>
 
 class QLabel;
-class QMovie;
+#include <QMovie>
 class QPushButton;
 
 // The help animation window: shows one local GIF at once; `start` toggles

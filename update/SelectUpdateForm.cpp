@@ -36,6 +36,8 @@ QWidget* mainWindow(QWidget* fallback) {
 }
 } // namespace
 
+ShowGifWidget* SelectUpdateForm::runningDownload() const { return m_download.data(); }
+
 void SelectUpdateForm::setFolderAsker(FolderAsker asker) { folderAsker() = std::move(asker); }
 
 SelectUpdateForm::SelectUpdateForm(QWidget* parent) : QDialog(parent) {
@@ -140,7 +142,16 @@ void SelectUpdateForm::selectItem(QTreeWidgetItem* item) {
 }
 
 void SelectUpdateForm::OnlineTreeViewDoubleClick(QModelIndex index) {
-    selectItem(m_tree->itemFromIndex(index));
+    if (!index.isValid())
+        return;
+    QTreeWidgetItem* item = nullptr;
+    if (index.parent().isValid()) {
+        if (QTreeWidgetItem* parent = m_tree->topLevelItem(index.parent().row()))
+            item = parent->child(index.row());
+    } else {
+        item = m_tree->topLevelItem(index.row());
+    }
+    selectItem(item);
 }
 
 void SelectUpdateForm::showNotes(const QString& tips) {

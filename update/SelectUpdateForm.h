@@ -32,7 +32,7 @@ public:
     bool hasSelection() const { return m_selected; }
     QTreeWidget* tree() const { return m_tree; }
     // The download window of the running manual or help download, if any.
-    ShowGifWidget* runningDownload() const { return m_download; }
+    ShowGifWidget* runningDownload() const;
 
     // Asks for the folder the manual goes to (tests replace it).
     using FolderAsker = std::function<QString(QWidget* parent, const QString& title)>;

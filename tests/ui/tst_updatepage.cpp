@@ -43,9 +43,11 @@ namespace {
 class PageDriver : public QObject {
 public:
     PageDriver() {
+        qApp->installEventFilter(this);
         connect(&m_timer, &QTimer::timeout, this, &PageDriver::poll);
         m_timer.start(10);
     }
+    ~PageDriver() override { qApp->removeEventFilter(this); }
 
     QStringList messages;           // every tip shown
     QStringList windows;            // release dialog and help windows, by class
@@ -66,23 +68,38 @@ public:
         if (!item)
             return false;
         form->tree()->setCurrentItem(item);
-        form->OnlineTreeViewDoubleClick(form->tree()->indexFromItem(item));
+        QAbstractItemModel* model = form->tree()->model();
+        QTreeWidgetItem* parent = item->parent();
+        const QModelIndex index =
+            parent ? model->index(parent->indexOfChild(item), 0,
+                                  model->index(form->tree()->indexOfTopLevelItem(parent), 0))
+                   : model->index(form->tree()->indexOfTopLevelItem(item), 0);
+        form->OnlineTreeViewDoubleClick(index);
         return true;
+    }
+
+protected:
+    // Every dialog is answered once per showing, whatever comes up in between.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            handle(static_cast<QWidget*>(watched));
+        return false;
     }
 
 private:
     void poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* p = qobject_cast<ProgressForm*>(w)) {
+        if (auto* p = qobject_cast<ProgressForm*>(QApplication::activeModalWidget())) {
             const QString text = UiHarness::labelText(p, QStringLiteral("progressLabel"));
             if (progress.isEmpty() || progress.last() != text)
                 progress << text;
         }
-        if (!w || w == m_handled || !w->isVisible())
-            return;
-        m_handled = w;
+    }
+
+    void handle(QWidget* w) {
         if (auto* p = qobject_cast<ProgressForm*>(w)) {
             progressTitles << UiHarness::labelText(p, QStringLiteral("nameLabel"));
+            progress << UiHarness::labelText(p, QStringLiteral("progressLabel"));
         } else if (auto* tip = qobject_cast<ShowToopTipsForm*>(w)) {
             const QString message = UiHarness::labelText(tip, QStringLiteral("textLabel"));
             messages << message;
@@ -118,7 +135,6 @@ private:
     }
 
     QTimer m_timer;
-    QPointer<QWidget> m_handled;
 };
 
 const QString BackupQuestion = QStringLiteral("升级固件会重写模型数据，请先备份模型数据再操作!");
@@ -415,7 +431,10 @@ private slots:
             mem->faults.lostChunkOffset = 0;
         }
         QVERIFY(page->autoBackupEnabled()); // on by default
-        page->findChild<QCheckBox*>(QStringLiteral("autoBackupCheck"))->setChecked(enabled);
+        QCOMPARE(dm->setting(UpdateWidgetForm::autoBackupKey()), QString());
+        auto* box = page->findChild<QCheckBox*>(QStringLiteral("autoBackupCheck"));
+        box->setChecked(!enabled);
+        box->setChecked(enabled);
         QCOMPARE(dm->setting(UpdateWidgetForm::autoBackupKey()), enabled ? QStringLiteral("1") : QStringLiteral("0"));
         UpdateWidgetForm second;
         QCOMPARE(second.autoBackupEnabled(), enabled);
@@ -527,15 +546,21 @@ private slots:
     void refreshShowsNewValuesWithoutNotice() {
         link->vt.identity()->txFirmwareVersion = QStringLiteral("2.3.4");
         link->vt.identity()->txHardwareVersion = QStringLiteral("3.1");
+        link->vt.identity()->receiverPresent = true;
         QCOMPARE(page->valueLabel(QStringLiteral("txFirmwareValue"))->text(), QStringLiteral("---"));
         PageDriver driver;
         click(QStringLiteral("refreshBtn"));
         QCOMPARE(driver.progressTitles, QStringList{QStringLiteral("获取设备信息中...")});
-        QCOMPARE(driver.messages, QStringList());
+        QVERIFY2(driver.messages.isEmpty(), qPrintable(driver.messages.join(QLatin1Char('|'))));
         QCOMPARE(page->valueLabel(QStringLiteral("txFirmwareValue"))->text(), QStringLiteral("2.3.4"));
         QCOMPARE(page->valueLabel(QStringLiteral("txHardwareValue"))->text(), QStringLiteral("3.1"));
         QCOMPARE(page->valueLabel(QStringLiteral("txUidValue"))->text(), QStringLiteral("KX8-0000-0001"));
-        QCOMPARE(page->valueLabel(QStringLiteral("rxModelValue"))->text(), QStringLiteral("---"));
+        QCOMPARE(page->valueLabel(QStringLiteral("rxModelValue"))->text(), QStringLiteral("KR-6"));
+        QCOMPARE(page->valueLabel(QStringLiteral("rxFirmwareValue"))->text(), QStringLiteral("1.0"));
+        // The receiver's newest release is preselected as a whole.
+        QCOMPARE(dm->receiverImageFiles.value(0).section(QLatin1Char('/'), -1), QStringLiteral("KR-6_V1.3.bin"));
+        QCOMPARE(dm->selectedReceiverName, QStringLiteral("KR-6"));
+        QCOMPARE(dm->selectedReceiverVersion, QStringLiteral("1.3"));
     }
 
     void rfModulePanel() {
