@@ -96,7 +96,7 @@ void SelectUpdateForm::setMode(int mode) {
     DataManager* dm = DataManager::instance();
     m_mode = mode;
     m_selected = false;
-    m_header->setText(tr("固件列表") + dm->currentDeviceName);
+    m_header->setText(tr("固件列表") + QLatin1Char(' ') + dm->currentDeviceName);
     m_tree->clear();
     showNotes(QString());
     if (mode == TransmitterRelease) {

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -579,6 +580,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("gif") << "KX-8_V1.0.3" << "" << "QGifWidgetForm" << false << "";
         QTest::newRow("pdf") << "KX-8_V1.1.0" << "" << "" << true << "";
+        QTest::newRow("mp4") << "KX-8_V1.1.0" << "files/docs/Update_Video.mp4" << "QVideoWidgetForm" << false << "";
+        QTest::newRow("sample animation") << "KX-8_V1.1.0" << "files/docs/Update_Steps.gif" << "QGifWidgetForm" << false << "";
         QTest::newRow("pdf.exe") << "KX-8_V1.1.0" << "files/docs/x.pdf.exe" << "" << false
                                  << "不支持的帮助文件：x.pdf.exe";
     }
@@ -610,6 +613,30 @@ private slots:
             QCOMPARE(env->launcher.urls, QList<QUrl>());
         }
         QVERIFY(updateModeEntries(*link).isEmpty());
+    }
+
+    // The sample help video plays in the video window; the start button pauses and resumes it.
+    void helpVideoPlays() {
+        const QString local = catalogueDir.filePath(QStringLiteral("Update_Video.mp4"));
+        QVERIFY(UiHarness::fetch(QUrl(server.baseUrl() + QStringLiteral("files/docs/Update_Video.mp4")), local));
+        QVideoWidgetForm video(local, page.get());
+        video.show();
+        QMediaPlayer* player = video.player();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == QMediaPlayer::PlayingState &&
+                                     (player->mediaStatus() == QMediaPlayer::BufferedMedia ||
+                                      player->mediaStatus() == QMediaPlayer::LoadedMedia),
+                                 10000);
+        QCOMPARE(player->error(), QMediaPlayer::NoError);
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, 10000);
+        QVERIFY(UiHarness::clickButton(&video, QStringLiteral("start")));
+        QVERIFY(!video.isPlaying());
+        QTRY_COMPARE(player->state(), QMediaPlayer::PausedState);
+        QVERIFY(UiHarness::clickButton(&video, QStringLiteral("start")));
+        QVERIFY(video.isPlaying());
+        QTRY_COMPARE(player->state(), QMediaPlayer::PlayingState);
+        QVERIFY(UiHarness::clickButton(&video, QStringLiteral("sureBtn")));
+        QVERIFY(!video.isVisible());
     }
 
     // The manual goes into the chosen folder under its own name.
