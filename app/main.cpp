@@ -5,6 +5,7 @@
 #include "data/DeviceCatalogue.h"
 #include "data/ProductIdLists.h"
 #include "device/HidTransport.h"
+#include "platform/DeviceRemovalMonitor.h"
 #include "platform/ProcessFigures.h"
 #include "ui/GuiLook.h"
 #include "ui/MainWidget.h"
@@ -78,6 +79,8 @@ int main(int argc, char* argv[]) {
             return 2;
         }
         HidTransport::setInstance(virtualTx.get());
+        // Its removals reach the home page as the system's would.
+        virtualTx->setRemovalListener(&DeviceRemovalMonitor::reportRemovalToAll);
     }
 
     StartupSequence startup;

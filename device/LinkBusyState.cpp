@@ -42,7 +42,15 @@ QThread* LinkBusyState::holder() const { return g_holder.load(); }
 
 bool LinkBusyState::allowsCurrentThread() {
     QThread* h = g_holder.load();
-    return !h || h == QThread::currentThread();
+    if (!h)
+        return true;
+    QThread* current = QThread::currentThread();
+    if (h == current)
+        return true;
+    // In this object's thread (where the holders are deleted, so `h` is
+    // alive) a holder whose run() has returned uses the link no more, even
+    // though its finished() may still be on its way.
+    return current == instance()->thread() && h->isFinished();
 }
 
 bool LinkBusyState::waitUntilFree(int timeoutMs) {

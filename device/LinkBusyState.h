@@ -20,7 +20,9 @@ public:
     bool hold(QThread* worker);
     bool isBusy() const { return holder() != nullptr; }
     QThread* holder() const;
-    // Whether the calling thread may exchange on the link now.
+    // Whether the calling thread may exchange on the link now: no holder,
+    // the holder itself, or this object's thread once the holder's run()
+    // has returned. Holders are deleted in this object's thread.
     static bool allowsCurrentThread();
     // Waits, handling events but no user input, until the link is free or
     // timeoutMs of real time have passed; true when it is free.

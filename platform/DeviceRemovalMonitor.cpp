@@ -1,6 +1,8 @@
 #include "platform/DeviceRemovalMonitor.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -11,9 +13,21 @@
 #include <libudev.h>
 #endif
 
-DeviceRemovalMonitor::DeviceRemovalMonitor(QObject* parent) : QObject(parent) {}
+namespace {
+QMutex g_monitorsMutex;
+QSet<DeviceRemovalMonitor*> g_monitors;
+} // namespace
+
+DeviceRemovalMonitor::DeviceRemovalMonitor(QObject* parent) : QObject(parent) {
+    QMutexLocker lock(&g_monitorsMutex);
+    g_monitors.insert(this);
+}
 
 DeviceRemovalMonitor::~DeviceRemovalMonitor() {
+    {
+        QMutexLocker lock(&g_monitorsMutex);
+        g_monitors.remove(this);
+    }
 #ifdef _WIN32
     if (m_notifyUsb)
         UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(m_notifyUsb));
@@ -125,6 +139,12 @@ void DeviceRemovalMonitor::readUdev() {
 
 void DeviceRemovalMonitor::reportRemoval(const QString& path) {
     QMetaObject::invokeMethod(this, [this, path] { emit deviceRemoved(path); }, Qt::QueuedConnection);
+}
+
+void DeviceRemovalMonitor::reportRemovalToAll(const QString& path) {
+    QMutexLocker lock(&g_monitorsMutex);
+    for (DeviceRemovalMonitor* m : qAsConst(g_monitors))
+        m->reportRemoval(path);
 }
 
 #ifdef _WIN32

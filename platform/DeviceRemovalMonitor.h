@@ -30,6 +30,9 @@ public:
     // thread (the virtual transmitter's removal listener runs in the worker
     // that made it leave).
     void reportRemoval(const QString& path);
+    // reportRemoval on every monitor that exists (a simulated device that
+    // does not know which window watches it).
+    static void reportRemovalToAll(const QString& path);
 
 #ifdef _WIN32
     // Feeds a native window message; emits deviceRemoved for DBT_DEVICEREMOVECOMPLETE.

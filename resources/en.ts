@@ -5,7 +5,7 @@
     <name>DeviceHotPlug</name>
     <message>
         <source>找到遥控器 %1，但没有打开设备节点 %2 的权限。请将 udev 规则 packaging/udev/70-korvex-transmitter.rules 复制到 /etc/udev/rules.d/，执行 “udevadm control --reload-rules”，然后重新插入遥控器。</source>
-        <translation>Transmitter %1 was found, but there is no permission to open the device node %2. Copy the udev rule packaging/udev/70-korvex-transmitter.rules to /etc/udev/rules.d/, run &quot;udevadm control --reload-rules&quot; and plug the transmitter in again.</translation>
+        <translation>Transmitter %1 was found, but there is no permission to open its device node %2. Copy the udev rule packaging/udev/70-korvex-transmitter.rules to /etc/udev/rules.d/, run “udevadm control --reload-rules” and plug the transmitter in again.</translation>
     </message>
     <message>
         <source>找到遥控器 %1，但无法打开，程序会继续尝试。</source>
@@ -88,6 +88,13 @@
     </message>
 </context>
 <context>
+    <name>InputShowListForm</name>
+    <message>
+        <source>导入模型列表</source>
+        <translation>Models to import</translation>
+    </message>
+</context>
+<context>
     <name>InputStartThread</name>
     <message>
         <source>加载模型文件失败:读取文件失败!</source>
@@ -116,6 +123,13 @@
     <message>
         <source>导入的数据来自不支持的其他型号设备,请重新选择支持的数据!</source>
         <translation>The data comes from an unsupported device model. Please choose supported data!</translation>
+    </message>
+</context>
+<context>
+    <name>InputStartWidget</name>
+    <message>
+        <source>模型导入</source>
+        <translation>Model import</translation>
     </message>
 </context>
 <context>
@@ -225,6 +239,20 @@
     <message>
         <source>导出模型失败</source>
         <translation>exporting the models failed</translation>
+    </message>
+</context>
+<context>
+    <name>OutPutWidgetForm</name>
+    <message>
+        <source>导出模型列表</source>
+        <translation>Models to export</translation>
+    </message>
+</context>
+<context>
+    <name>OutputStartForm</name>
+    <message>
+        <source>模型导出</source>
+        <translation>Model export</translation>
     </message>
 </context>
 <context>
@@ -361,6 +389,22 @@
         <source>模型导入</source>
         <translation>Model import</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>设备正忙，请稍后再试</source>
+        <translation>The device is busy, please try again in a moment</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>请关闭接收机再操作</source>
+        <translation>Please switch the receiver off first</translation>
+    </message>
 </context>
 <context>
     <name>QGifWidgetForm</name>
@@ -402,6 +446,42 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>未检测到设备</source>
+        <translation>No device detected</translation>
+    </message>
+    <message>
+        <source>产品介绍</source>
+        <translation>Products</translation>
+    </message>
+    <message>
+        <source>教学视频</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>设备管理</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>售后维修</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>常见问题</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>联机设备设置</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>USB断开，更新可能失败</source>
+        <translation>USB disconnected, the update may fail</translation>
+    </message>
+    <message>
+        <source>USB线已断开，请检查连接</source>
+        <translation>USB cable disconnected, please check the connection</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QWidget>
 
-class QPushButton;
+class InputShowListForm;
+class InputStartWidget;
+class OutPutWidgetForm;
+class OutputStartForm;
 class UpdateWidgetForm;
 
 namespace Ui {
@@ -16,6 +19,11 @@ class QDevicesWidgetForm;
 class QDevicesWidgetForm : public QWidget {
     Q_OBJECT
 public:
+    // Longest wait for the identity query of an arrival before a page
+    // exchanges on the link itself (the query's six steps of one second).
+    static constexpr int LinkWaitMs = 7000;
+    static constexpr int ReceiverCheckMs = 500;
+
     explicit QDevicesWidgetForm(QWidget* parent = nullptr);
     ~QDevicesWidgetForm() override;
 
@@ -27,7 +35,12 @@ public:
     // The update page takes the device and version texts of the store afresh.
     void refreshUpdatePage();
     int currentInnerPage() const;
+
     UpdateWidgetForm* updatePage() const { return m_update; }
+    OutputStartForm* outputStartPage() const { return m_outputStart; }
+    InputStartWidget* inputStartPage() const { return m_inputStart; }
+    OutPutWidgetForm* outputListPage() const { return m_outputList; }
+    InputShowListForm* inputListPage() const { return m_inputList; }
 
 public slots:
     void onGoToPage();
@@ -37,7 +50,15 @@ public slots:
 
 private:
     void highlight(int index);
+    // Waits for a worker that holds the link; false (and a tip) when it does not end in time.
+    bool linkFree();
+    // Tells the user to switch a powered receiver off before a model transfer.
+    void checkReceiver();
 
     Ui::QDevicesWidgetForm* ui;
-    UpdateWidgetForm* m_update = nullptr;
+    UpdateWidgetForm* m_update;
+    OutputStartForm* m_outputStart;
+    InputStartWidget* m_inputStart;
+    OutPutWidgetForm* m_outputList;
+    InputShowListForm* m_inputList;
 };

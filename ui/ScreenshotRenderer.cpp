@@ -2,9 +2,11 @@
 
 #include "data/ContentCatalogues.h"
 #include "data/DataManager.h"
+#include "device/LinkBusyState.h"
 #include "net/ShowGifWidget.h"
 #include "service/PersoonlyClassForm.h"
 #include "ui/MainWidget.h"
+#include "ui/QHomeWidgetForm.h"
 #include "ui/ShowToopTipsForm.h"
 #include "update/ProgressForm.h"
 #include "update/QGifWidgetForm.h"
@@ -65,6 +67,9 @@ bool ScreenshotRenderer::render(bool english) {
         MainWidget main;
         main.setSimulated(!qEnvironmentVariableIsEmpty("KORVEX_SIMULATE"));
         main.show();
+        // A transmitter already present is shown at once, with its identity.
+        main.homePage()->handleTimeoutDevice();
+        LinkBusyState::instance()->waitUntilFree(ProgressForm::LinkWaitMs);
         const char* pages[] = {"home", "devices", "repair", "faq", "product"};
         for (int i = 0; i < 5 && ok; ++i) {
             main.onDealCurretIndex(i);

@@ -3,6 +3,7 @@
 
 #include "data/DataManager.h"
 #include "device/GetDeviceInfoThread.h"
+#include "device/LinkBusyState.h"
 #include "device/USBManager.h"
 #include "model/GetOutPutListThread.h"
 #include "model/InputStartThread.h"
@@ -106,6 +107,10 @@ void ProgressForm::startWorker(QThread* worker) {
     m_worker = worker;
     if (!worker)
         return;
+    // One user of the link at a time: an identity query started by an
+    // arrival ends first, and nothing else exchanges while this one runs.
+    LinkBusyState::instance()->waitUntilFree(LinkWaitMs);
+    LinkBusyState::instance()->hold(worker);
     // Old-style connections: the workers declare their text signals with
     // either QString or const QString&, which normalise alike.
     connect(worker, SIGNAL(sendProgress(int)), this, SLOT(progressValue(int)));

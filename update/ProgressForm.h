@@ -31,6 +31,9 @@ public:
         DeviceInformation = 6,
         ModelImport = 7,
     };
+    // Longest wait for a worker already on the link (an arrival's identity
+    // query: six steps of one second) before this one starts.
+    static constexpr int LinkWaitMs = 7000;
 
     // Starts the worker of `type`; `text` is the file path of the model
     // export and the import check.

@@ -139,7 +139,7 @@ private slots:
         kx8.falsh = QStringList{"", "KX8_v2_ext.bin"};
         dm->directDevices = {kx8};
         hot = std::make_unique<DeviceHotPlug>();
-        vt.setRemovalListener([this](const QString& p) { hot->removalMonitor()->reportRemoval(p); });
+        vt.setRemovalListener(&DeviceRemovalMonitor::reportRemovalToAll);
     }
     void cleanup() {
         // A failed check may have left a worker waiting at the gate.
@@ -357,6 +357,22 @@ private slots:
         QVERIFY(usb->writeCommand() > 0);
         log = vt.commandLog();
         QCOMPARE(log.last().cmd, quint32(0x6D));
+    }
+
+    void endedHolderFreesTheLinkForItsOwnerThread() {
+        vt.plugIn();
+        usb->openDevice(QStringLiteral("284E"), QStringLiteral("8E00"));
+        std::unique_ptr<QThread> worker(QThread::create([] {}));
+        QVERIFY(LinkBusyState::instance()->hold(worker.get()));
+        worker->start();
+        QVERIFY(worker->wait(5000)); // run() has returned; its end is not delivered yet
+        QVERIFY(LinkBusyState::instance()->isBusy());
+        usb->setCommand(0x6D);
+        QVERIFY(usb->writeCommand() > 0); // the interface thread may go on
+        int other = 0;
+        std::thread([&] { other = usb->writeCommand(); }).join();
+        QCOMPARE(other, -1); // any other thread waits for the end
+        QTRY_VERIFY(!LinkBusyState::instance()->isBusy());
     }
 
     void unplugDuringIdentityQuery_data() {
