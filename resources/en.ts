@@ -829,10 +829,6 @@ To go on anyway, untick &quot;Back up models before updating&quot;.</translation
         <translation>Updating the RF module...</translation>
     </message>
     <message>
-        <source>设备忙，请稍后再试!</source>
-        <translation>The device is busy, please try again later!</translation>
-    </message>
-    <message>
         <source>未开启高频头/高频故障，请检查再试!</source>
         <translation>The RF module is off or faulty, please check and try again!</translation>
     </message>
@@ -855,6 +851,10 @@ To go on anyway, untick &quot;Back up models before updating&quot;.</translation
     <message>
         <source>获取设备信息中...</source>
         <translation>Reading device information...</translation>
+    </message>
+    <message>
+        <source>设备正忙，请稍后再试</source>
+        <translation>The device is busy, please try again in a moment</translation>
     </message>
 </context>
 </TS>

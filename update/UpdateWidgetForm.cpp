@@ -199,6 +199,13 @@ void UpdateWidgetForm::refreshPanels() {
                                                DeviceCatalogue::releaseDisplayName(dm->rxFirmwareList.first()));
 }
 
+bool UpdateWidgetForm::linkFree() {
+    if (LinkBusyState::instance()->waitUntilFree(LinkWaitMs))
+        return true;
+    notice(tr("设备正忙，请稍后再试"));
+    return false;
+}
+
 bool UpdateWidgetForm::receiverIsOff() {
     USBManager* usb = USBManager::getInstance();
     usb->replyCmd = 0;
@@ -256,7 +263,7 @@ bool UpdateWidgetForm::runBackup() {
 void UpdateWidgetForm::runTransmitterUpdate(const QString& title, bool withAutoBackup) {
     DataManager* dm = DataManager::instance();
     setInformation(QString());
-    if (!receiverIsOff())
+    if (!linkFree() || !receiverIsOff())
         return;
 
     bool closed = false;
@@ -294,7 +301,7 @@ void UpdateWidgetForm::onShowHighBtn() { runTransmitterUpdate(tr("高频头更�
 
 bool UpdateWidgetForm::queryIdentity() {
     LinkBusyState* busy = LinkBusyState::instance();
-    if (!busy->waitUntilFree(10000))
+    if (!busy->waitUntilFree(LinkWaitMs))
         return false;
     auto* query = new GetDeviceInfoThread(true);
     connect(query, &QThread::finished, query, &QObject::deleteLater);
@@ -320,7 +327,7 @@ void UpdateWidgetForm::onGeterWidgetBtn() {
     m_geterBtn->setEnabled(true);
     refreshPanels();
     if (!ended) {
-        notice(tr("设备忙，请稍后再试!"));
+        notice(tr("设备正忙，请稍后再试"));
         return;
     }
     if (dm->rfModuleName == Dashes && dm->rfFirmwareVersion == Dashes && dm->rfLibraryVersion == Dashes) {
@@ -342,6 +349,8 @@ void UpdateWidgetForm::onGeterWidgetBtn() {
 
 void UpdateWidgetForm::onMustWidgetBtn() {
     setInformation(QString());
+    if (!linkFree())
+        return;
     runReceiverUpdate(SelectUpdateForm::ForcedReceiverRelease);
 }
 
@@ -365,6 +374,8 @@ void UpdateWidgetForm::runReceiverUpdate(int mode) {
 }
 
 void UpdateWidgetForm::onUpdateBtn() {
+    if (!linkFree())
+        return;
     ProgressForm form(dialogParent(), tr("获取设备信息中..."), ProgressForm::DeviceInformation, QString());
     form.exec();
     refreshPanels();

@@ -23,6 +23,7 @@ public:
 
     static constexpr int ReceiverCheckMs = 500;
     static constexpr int QueryWaitMs = 2000;
+    static constexpr int LinkWaitMs = 10000;
     // The setting that remembers the automatic backup switch.
     static QString autoBackupKey() { return QStringLiteral("update/autoBackupBeforeUpdate"); }
 
@@ -52,6 +53,8 @@ protected:
 private:
     void runTransmitterUpdate(const QString& title, bool withAutoBackup);
     void runReceiverUpdate(int mode);
+    // Waits for a worker that holds the link; false (and a tip) when it does not end in time.
+    bool linkFree();
     // False (after telling the user) when a receiver is powered.
     bool receiverIsOff();
     // Downloads the files into the file folder and checks each one; false
