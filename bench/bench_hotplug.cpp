@@ -11,6 +11,7 @@
 #include "device/DeviceHotPlug.h"
 #include "device/HidTransport.h"
 #include "platform/DeviceRemovalMonitor.h"
+#include "platform/ProcessFigures.h"
 #include "virtualtx/VirtualTransmitter.h"
 
 #include <QCoreApplication>
@@ -21,16 +22,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
 // Runs the event loop until `done` (tested every millisecond) or timeoutMs; false on time-out.
 template <class F> bool waitFor(F done, int timeoutMs) {
     QEventLoop loop;
@@ -52,12 +46,12 @@ double idleShare(int seconds) {
     DeviceHotPlug hot;
     hot.start();
     QEventLoop loop;
-    const double cpu0 = cpuSeconds();
+    const qint64 cpu0 = ProcessFigures::cpuTimeMs();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    return (cpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+    return double(ProcessFigures::cpuTimeMs() - cpu0) / double(wall.elapsed());
 }
 } // namespace
 

@@ -83,6 +83,9 @@ QHomeWidgetForm::QHomeWidgetForm(QWidget* parent)
     ui->informationLabel->setText(DataManager::instance()->mainInformation);
     buildLinkButtons();
     showNoDevice();
+    // The first picture at once; the timer steps on from there.
+    if (!DataManager::instance()->mainPictures.isEmpty())
+        showSlide();
 
     connect(m_hotPlug, &DeviceHotPlug::deviceArrived, this, &QHomeWidgetForm::showDevice);
     connect(m_hotPlug, &DeviceHotPlug::deviceRemoved, this, &QHomeWidgetForm::onDeviceRemoved);
@@ -197,6 +200,7 @@ void QHomeWidgetForm::onTurnHttpBtn() {
 
 void QHomeWidgetForm::showSlide() {
     const PictureEntry& entry = DataManager::instance()->mainPictures.at(m_slideIndex);
+    // The picture carries its own title; the caption is the tip.
     ui->httpBtn->setToolTip(entry.name);
     if (entry.file.isEmpty())
         return;
