@@ -7,7 +7,6 @@
 #include "device/USBManager.h"
 #include "model/ModelBackup.h"
 #include "model/ModelLink.h"
-#include "net/SafeFileName.h"
 #include "net/ShowGifWidget.h"
 #include "platform/Deadline.h"
 #include "ui/ShowToopTipsForm.h"
@@ -19,7 +18,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
