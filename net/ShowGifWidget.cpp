@@ -3,10 +3,11 @@
 #include "data/DataManager.h"
 #include "net/GifDownloader.h"
 #include "net/MySQLManager.h"
+#include "net/SafeFileName.h"
+#include "ui/ShowToopTipsForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
@@ -99,8 +100,15 @@ void ShowGifWidget::onDownloadsFinished(bool complete) {
         getError(m_downloader->missing().join(QLatin1Char(' ')));
 }
 
-void ShowGifWidget::getError(QString) {
-    showTip(tr("获取文件失败，请检查网络"));
+void ShowGifWidget::getError(QString text) {
+    // Name the files that did not arrive, not their whole addresses.
+    QStringList names;
+    for (const QString& url : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        names << SafeFileName::lastSegment(url);
+    QString message = tr("获取文件失败，请检查网络");
+    if (!names.isEmpty())
+        message += QLatin1Char('\n') + tr("未完成的文件：%1").arg(names.join(QStringLiteral(", ")));
+    showTip(message);
     reject();
 }
 
@@ -127,11 +135,7 @@ void ShowGifWidget::handleTimeout() {
     }
 }
 
-void ShowGifWidget::showTip(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, tr("提示"), text, QMessageBox::NoButton, this);
-    box.addButton(tr("确定"), QMessageBox::AcceptRole);
-    box.exec();
-}
+void ShowGifWidget::showTip(const QString& text) { ShowToopTipsForm::ask(this, tr("提示"), text, tr("确定")); }
 
 void ShowGifWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {

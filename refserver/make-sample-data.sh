@@ -6,7 +6,8 @@
 #
 #   refserver/make-sample-data.sh [OUTDIR]     (default: refserver/data)
 #
-# Needs: bash, iconv, ImageMagick (convert), openssl.
+# Needs: bash, iconv, ImageMagick (convert), openssl, python3 and, for the
+# help video, gst-launch-1.0 with the base and good plugin sets.
 # Catalogue INI files are GB2312, ModelInPut.txt and the CSV lists UTF-8.
 # "@BASE@" in .ini/.txt/.csv files is replaced by the server's base address
 # ("http://127.0.0.1:PORT/") when they are served.
@@ -14,7 +15,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 out="${1:-$here/data}"
-for tool in iconv convert openssl; do
+for tool in iconv convert openssl python3 gst-launch-1.0; do
     command -v "$tool" >/dev/null || { echo "make-sample-data: $tool is required" >&2; exit 1; }
 done
 
@@ -30,12 +31,18 @@ B='@BASE@files'
 gb2312() { iconv -f UTF-8 -t GB2312 > "$cat_dir/$1"; }
 utf8() { cat > "$cat_dir/$1"; }
 
-# bytes FILE SIZE LABEL: a readable header line, then deterministic
-# pseudo-random bytes (AES-CTR keystream keyed by the label).
+# bytes FILE SIZE LABEL [VERSION]: a readable header line, then deterministic
+# pseudo-random bytes (AES-CTR keystream keyed by the label). An internal
+# image names its VERSION in the header ("KORVEX-FW-VERSION:a.b.c"), which is
+# what the virtual transmitter reports after it has started the image.
 bytes() {
-    local file=$1 size=$2 label=$3 key header
+    local file=$1 size=$2 label=$3 version=${4:-} key header
     key=$(printf '%s' "$label" | openssl dgst -md5 -r | cut -c1-32)
-    header=$(printf 'KORVEX-IMAGE %s\n' "$label")
+    if [ -n "$version" ]; then
+        header=$(printf 'KORVEX-IMAGE %s KORVEX-FW-VERSION:%s\n' "$label" "$version")
+    else
+        header=$(printf 'KORVEX-IMAGE %s\n' "$label")
+    fi
     {
         printf '%s' "$header"
         head -c $((size - ${#header})) /dev/zero |
@@ -81,17 +88,17 @@ endstream"
 
 # --- firmware images, documents, installer ----------------------------------
 fw="$out/files/firmware"
-bytes "$fw/KX-8_V1.1.0.bin"       40960  "KX-8 V1.1.0 internal"
+bytes "$fw/KX-8_V1.1.0.bin"       40960  "KX-8 V1.1.0 internal" 1.1.0
 bytes "$fw/KX-8_V1.1.0_res.bin"   131072 "KX-8 V1.1.0 external"
-bytes "$fw/KX-8_V1.0.3.bin"       38912  "KX-8 V1.0.3 internal"
+bytes "$fw/KX-8_V1.0.3.bin"       38912  "KX-8 V1.0.3 internal" 1.0.3
 bytes "$fw/KX-8_V1.0.3_res.bin"   98304  "KX-8 V1.0.3 external"
-bytes "$fw/KX-8_V0.9.8.bin"       36864  "KX-8 V0.9.8 internal"
-bytes "$fw/KX-12_V2.0.1.bin"      49152  "KX-12 V2.0.1 internal"
+bytes "$fw/KX-8_V0.9.8.bin"       36864  "KX-8 V0.9.8 internal" 0.9.8
+bytes "$fw/KX-12_V2.0.1.bin"      49152  "KX-12 V2.0.1 internal" 2.0.1
 bytes "$fw/KX-12_V2.0.1_res.bin"  163840 "KX-12 V2.0.1 external"
-bytes "$fw/KX-12_V1.9.0.bin"      47104  "KX-12 V1.9.0 internal"
-bytes "$fw/KX-16_V1.0.0.bin"      53248  "KX-16 V1.0.0 internal"
+bytes "$fw/KX-12_V1.9.0.bin"      47104  "KX-12 V1.9.0 internal" 1.9.0
+bytes "$fw/KX-16_V1.0.0.bin"      53248  "KX-16 V1.0.0 internal" 1.0.0
 bytes "$fw/KX-16_V1.0.0_res.bin"  196608 "KX-16 V1.0.0 external"
-bytes "$fw/KX-RF1_V1.0.0.bin"     20480  "KX-RF1 V1.0.0 internal"
+bytes "$fw/KX-RF1_V1.0.0.bin"     20480  "KX-RF1 V1.0.0 internal" 1.0.0
 bytes "$fw/KR-6_V1.3.bin"         24576  "KR-6 V1.3"
 bytes "$fw/KR-6_V1.2.bin"         24064  "KR-6 V1.2"
 bytes "$fw/KR-8_V2.1.bin"         28672  "KR-8 V2.1"
@@ -110,6 +117,38 @@ pdf "$docs/News.pdf" "KORVEX News" "KX-16 released." "KR-10D dual-antenna receiv
 convert -size 240x120 xc:'#1d4f91' -fill white -pointsize 20 -gravity center \
     \( -clone 0 -annotate 0 'Hold BIND' \) \( -clone 0 -annotate 0 'Power on' \) \( -clone 0 -annotate 0 'LED blinks' \) \
     -delete 0 -set delay 80 -loop 0 "$docs/Bind_Guide.gif"
+
+# Help animation and help video: three steps of a firmware update, drawn
+# here frame by frame. The video is Motion-JPEG in an MP4-family (QuickTime)
+# container, which the base and good GStreamer plugin sets play; its
+# creation and modification times are zeroed so the output stays the same.
+frames=$(mktemp -d)
+trap 'rm -rf "$frames"' EXIT
+steps=('1  USB cable in' '2  Receiver off' '3  Choose release')
+n=0
+for i in 0 1 2; do
+    for f in 0 1 2 3 4; do
+        convert -size 192x108 xc:'#1d4f91' -font DejaVu-Sans -fill white -pointsize 15 -gravity center \
+            -annotate 0 "${steps[$i]}" -fill '#f6ad55' -draw "rectangle $((f * 38)),98 $((f * 38 + 34)),104" \
+            -strip "$frames/$(printf 'f%02d.png' $n)"
+        n=$((n + 1))
+    done
+done
+convert -delay 40 -loop 0 "$frames"/f0[0-9].png "$frames"/f1[0-4].png -layers Optimize "$docs/Update_Steps.gif"
+gst-launch-1.0 -q multifilesrc location="$frames/f%02d.png" caps="image/png,framerate=(fraction)5/1" ! \
+    pngdec ! videoconvert ! jpegenc quality=60 ! qtmux ! filesink location="$docs/Update_Video.mp4"
+python3 - "$docs/Update_Video.mp4" <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+for box in (b'mvhd', b'tkhd', b'mdhd'):
+    at = data.find(box)
+    while at >= 0:
+        if data[at + 4] == 0:  # version 0: 32-bit creation and modification times
+            data[at + 8:at + 16] = bytes(8)
+        at = data.find(box, at + 4)
+open(path, 'wb').write(bytes(data))
+PY
 
 # --- pictures -----------------------------------------------------------------
 pic="$out/files/pictures"
@@ -186,12 +225,12 @@ photo=$B/pictures/KX-12.png
 num=2
 tips2=V1.9.0：早期版本，仅供回退。
 down2=$B/docs/KX-12_Manual.pdf
-help2=$B/docs/Update_Guide.pdf
+help2=$B/docs/Update_Steps.gif
 bin2=$B/firmware/KX-12_V1.9.0.bin
 falsh2=
 tips1=V2.0.1：支持KR-10D接收机回传。
 down1=$B/docs/KX-12_Manual.pdf
-help1=$B/docs/Update_Guide.pdf
+help1=$B/docs/Update_Video.mp4
 bin1=$B/firmware/KX-12_V2.0.1.bin
 falsh1=$B/firmware/KX-12_V2.0.1_res.bin
 

@@ -622,6 +622,25 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
+    <name>ModelBackup</name>
+    <message>
+        <source>模型备份失败：%1</source>
+        <translation>Model backup failed: %1</translation>
+    </message>
+    <message>
+        <source>无法创建备份文件夹</source>
+        <translation>cannot create the backup folder</translation>
+    </message>
+    <message>
+        <source>读取模型列表失败</source>
+        <translation>reading the model list failed</translation>
+    </message>
+    <message>
+        <source>导出模型失败</source>
+        <translation>exporting the models failed</translation>
+    </message>
+</context>
+<context>
     <name>OutPutWidgetForm</name>
     <message>
         <source>遥控器模型列表</source>
@@ -971,6 +990,29 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
+    <name>QGifWidgetForm</name>
+    <message>
+        <source>更新帮助</source>
+        <translation>Update help</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>无法显示此动画</source>
+        <translation>This animation cannot be shown</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+</context>
+<context>
     <name>QHomeWidgetForm</name>
     <message>
         <source>首页</source>
@@ -1250,6 +1292,29 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
+    <name>QVideoWidgetForm</name>
+    <message>
+        <source>更新帮助</source>
+        <translation>Update help</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>无法播放此视频：%1</source>
+        <translation>This video cannot be played: %1</translation>
+    </message>
+</context>
+<context>
     <name>RepairWidgetForm</name>
     <message>
         <source>维修申报</source>
@@ -1371,10 +1436,89 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
+    <name>ScreenshotRenderer</name>
+    <message>
+        <source>V1.1.0：新增模型复制功能。</source>
+        <translation>V1.1.0: adds model copying.</translation>
+    </message>
+</context>
+<context>
     <name>SelectUpdateForm</name>
     <message>
         <source>下载文件中</source>
         <translation>Downloading file</translation>
+    </message>
+    <message>
+        <source>固件列表</source>
+        <translation>Firmware list</translation>
+    </message>
+    <message>
+        <source>更新说明</source>
+        <translation>Update notes</translation>
+    </message>
+    <message>
+        <source>确定更新</source>
+        <translation>Confirm update</translation>
+    </message>
+    <message>
+        <source>取消更新</source>
+        <translation>Cancel update</translation>
+    </message>
+    <message>
+        <source>下载说明书</source>
+        <translation>Download manual</translation>
+    </message>
+    <message>
+        <source> 更新帮助</source>
+        <translation> Update help</translation>
+    </message>
+    <message>
+        <source>1. 更新前请确认设备硬件是否兼容此版本。</source>
+        <translation>1. Before updating, make sure the device hardware is compatible with this version.</translation>
+    </message>
+    <message>
+        <source>2. 更新前请先备份模型数据，防止更新出错造成模型数据损失。</source>
+        <translation>2. Back up the model data before updating, so that a failed update does not lose it.</translation>
+    </message>
+    <message>
+        <source>3. 建议更新前先下载详细的软件版本更新记录查看后再确定更新。</source>
+        <translation>3. We recommend downloading and reading the detailed change log before confirming the update.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>请先选择固件...</source>
+        <translation>Please select a firmware first...</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>此版本没有说明书</source>
+        <translation>This release has no manual</translation>
+    </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Choose save path</translation>
+    </message>
+    <message>
+        <source>说明书已保存到：%1</source>
+        <translation>The manual was saved to: %1</translation>
+    </message>
+    <message>
+        <source>此版本没有更新帮助</source>
+        <translation>This release has no update help</translation>
+    </message>
+    <message>
+        <source>不支持的帮助文件：%1</source>
+        <translation>Unsupported help file: %1</translation>
     </message>
 </context>
 <context>
@@ -1519,6 +1663,10 @@ You can also try</translation>
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>未完成的文件：%1</source>
+        <translation>Files not completed: %1</translation>
+    </message>
 </context>
 <context>
     <name>ShowWidgetForm</name>
@@ -1637,12 +1785,134 @@ You can also try</translation>
         <translation>Firmware update</translation>
     </message>
     <message>
-        <source>设备：%1</source>
-        <translation>Device: %1</translation>
+        <source>对码/强制更新</source>
+        <translation>Bind / forced update</translation>
     </message>
     <message>
-        <source>硬件：%1    固件：%2    UID：%3</source>
-        <translation>Hardware: %1    Firmware: %2    UID: %3</translation>
+        <source>刷新设备</source>
+        <translation>Refresh device</translation>
+    </message>
+    <message>
+        <source>强制更新</source>
+        <translation>Forced update</translation>
+    </message>
+    <message>
+        <source>更新前自动备份模型</source>
+        <translation>Back up models before updating</translation>
+    </message>
+    <message>
+        <source>发射机</source>
+        <translation>Transmitter</translation>
+    </message>
+    <message>
+        <source>型号：</source>
+        <translation>Model:</translation>
+    </message>
+    <message>
+        <source>硬件：</source>
+        <translation>Hardware:</translation>
+    </message>
+    <message>
+        <source>UID：</source>
+        <translation>UID:</translation>
+    </message>
+    <message>
+        <source>固件：</source>
+        <translation>Firmware:</translation>
+    </message>
+    <message>
+        <source>高频固件：</source>
+        <translation>RF firmware:</translation>
+    </message>
+    <message>
+        <source>高频模块：</source>
+        <translation>RF module:</translation>
+    </message>
+    <message>
+        <source>高频库：</source>
+        <translation>RF library:</translation>
+    </message>
+    <message>
+        <source>发射ID：</source>
+        <translation>Transmitter ID:</translation>
+    </message>
+    <message>
+        <source>高频头</source>
+        <translation>RF module</translation>
+    </message>
+    <message>
+        <source>接收机</source>
+        <translation>Receiver</translation>
+    </message>
+    <message>
+        <source>接收ID：</source>
+        <translation>Receiver ID:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>请关闭接收机再操作</source>
+        <translation>Please switch the receiver off first</translation>
+    </message>
+    <message>
+        <source>下载更新文件中</source>
+        <translation>Downloading update files</translation>
+    </message>
+    <message>
+        <source>下载未完成，未开始更新</source>
+        <translation>The download did not complete; the update was not started</translation>
+    </message>
+    <message>
+        <source>固件文件“%1”缺失、为空或超出大小限制，未开始更新。</source>
+        <translation>The firmware file &quot;%1&quot; is missing, empty or too large; the update was not started.</translation>
+    </message>
+    <message>
+        <source>自动备份模型失败，未开始更新：%1
+如需继续，可取消勾选“更新前自动备份模型”。</source>
+        <translation>The automatic model backup failed; the update was not started: %1
+To go on anyway, untick &quot;Back up models before updating&quot;.</translation>
+    </message>
+    <message>
+        <source>备份模型中...</source>
+        <translation>Backing up models...</translation>
+    </message>
+    <message>
+        <source>模型已备份到：%1</source>
+        <translation>Models backed up to: %1</translation>
+    </message>
+    <message>
+        <source>高频头更新中...</source>
+        <translation>Updating the RF module...</translation>
+    </message>
+    <message>
+        <source>未开启高频头/高频故障，请检查再试!</source>
+        <translation>The RF module is off or faulty, please check and try again!</translation>
+    </message>
+    <message>
+        <source>未检测到桥接设备，可执行强制更新!   执行强制更新请确保预设接收机处于强制状态!</source>
+        <translation>No linked receiver found; a forced update is possible!   For a forced update, put the chosen receiver into its forced-update state!</translation>
+    </message>
+    <message>
+        <source>稍后再试</source>
+        <translation>Try later</translation>
+    </message>
+    <message>
+        <source>接收机强制更新中...</source>
+        <translation>Forced receiver update running...</translation>
+    </message>
+    <message>
+        <source>接收机更新中...</source>
+        <translation>Updating the receiver...</translation>
+    </message>
+    <message>
+        <source>获取设备信息中...</source>
+        <translation>Reading device information...</translation>
+    </message>
+    <message>
+        <source>设备正忙，请稍后再试</source>
+        <translation>The device is busy, please try again in a moment</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git ccache
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qtmultimedia5-dev
+  libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   libqt5sql5-mysql libqt5svg5-dev
   libhidapi-dev libudev-dev libcurl4-openssl-dev libjsoncpp-dev
   libbenchmark-dev libgtest-dev

@@ -11,6 +11,7 @@
 #include "service/ProductWidgetForm.h"
 #include "service/RepairWidgetForm.h"
 #include "ui/ProcessLauncher.h"
+#include "device/DeviceHotPlug.h"
 #include "ui/QDevicesWidgetForm.h"
 #include "ui/QHomeWidgetForm.h"
 #include "ui/ShowToopTipsForm.h"
@@ -64,6 +65,10 @@ MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget
     connect(m_home, &QHomeWidgetForm::onSetCurrentIndex, this, &MainWidget::onDealCurretIndex);
     m_devices = new QDevicesWidgetForm(this);
     connect(m_home, &QHomeWidgetForm::onInitDeviceBtn, m_devices, &QDevicesWidgetForm::onInitBtn);
+    // A transmitter that returns (after an update, or plugged in again) is
+    // asked for its identity; the update page then shows what it reported.
+    connect(m_home->hotPlug(), &DeviceHotPlug::identityQueryFinished, m_devices,
+            &QDevicesWidgetForm::refreshUpdatePage);
     m_repair = new RepairWidgetForm(this);
     m_faq = new FAQuestionWidgetForm(this);
     m_product = new ProductWidgetForm(this);

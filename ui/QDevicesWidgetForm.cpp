@@ -75,7 +75,7 @@ void QDevicesWidgetForm::stepBack() {
         ui->stackedWidget->setCurrentIndex(1);
 }
 
-void QDevicesWidgetForm::refreshUpdatePage() { m_update->refreshDeviceLabels(); }
+void QDevicesWidgetForm::refreshUpdatePage() { m_update->refreshPanels(); }
 
 bool QDevicesWidgetForm::linkFree() {
     if (LinkBusyState::instance()->waitUntilFree(LinkWaitMs))

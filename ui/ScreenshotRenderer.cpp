@@ -22,6 +22,9 @@
 #include "ui/QHomeWidgetForm.h"
 #include "ui/ShowToopTipsForm.h"
 #include "update/ProgressForm.h"
+#include "update/QGifWidgetForm.h"
+#include "update/QVideoWidgetForm.h"
+#include "update/SelectUpdateForm.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -216,6 +219,40 @@ bool ScreenshotRenderer::render(bool english) {
             ShowGifWidget download(&main);
             download.setTitle(QApplication::translate("SelectUpdateForm", "下载文件中"));
             ok = save(&download, language, QStringLiteral("dialog-download"));
+        }
+        if (ok) {
+            // A sample release list when no catalogue is loaded.
+            const DataStore saved = *dm;
+            if (dm->currentTransmitterImages.isEmpty()) {
+                DirectDeviceEntry demo;
+                demo.name = QStringLiteral("KX-8");
+                demo.bin = QStringList{QStringLiteral("KX-8_V1.1.0.bin"), QStringLiteral("KX-8_V1.0.3.bin")};
+                demo.falsh = QStringList{QString(), QString()};
+                demo.tips = QStringList{QApplication::translate("ScreenshotRenderer", "V1.1.0：新增模型复制功能。"),
+                                        QString()};
+                demo.down = demo.help = demo.falsh;
+                dm->directDevices = {demo};
+                dm->currentDeviceName = demo.name;
+                dm->currentTransmitterImages = demo.bin;
+            }
+            SelectUpdateForm select(&main);
+            select.setMode(SelectUpdateForm::TransmitterRelease);
+            select.show();
+            ok = save(&select, language, QStringLiteral("dialog-select-update"));
+            select.hide();
+            static_cast<DataStore&>(*dm) = saved;
+        }
+        if (ok) {
+            QGifWidgetForm gif(QStringLiteral(":/Img/lastPhono.gif"), &main);
+            gif.show();
+            ok = save(&gif, language, QStringLiteral("dialog-help-animation"));
+            gif.hide();
+        }
+        if (ok) {
+            QVideoWidgetForm video(QString(), &main);
+            video.show();
+            ok = save(&video, language, QStringLiteral("dialog-help-video"));
+            video.hide();
         }
     }
 
