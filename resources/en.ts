@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
-    <name>DeviceHotPlug</name>
-    <message>
-        <source>找到遥控器 %1，但没有打开设备节点 %2 的权限。请将 udev 规则 packaging/udev/70-korvex-transmitter.rules 复制到 /etc/udev/rules.d/，执行 “udevadm control --reload-rules”，然后重新插入遥控器。</source>
-        <translation>Transmitter %1 was found, but there is no permission to open its device node %2. Copy the udev rule packaging/udev/70-korvex-transmitter.rules to /etc/udev/rules.d/, run “udevadm control --reload-rules” and plug the transmitter in again.</translation>
-    </message>
-    <message>
-        <source>找到遥控器 %1，但无法打开，程序会继续尝试。</source>
-        <translation>Transmitter %1 was found but cannot be opened; the program keeps trying.</translation>
-    </message>
-</context>
-<context>
     <name>AccountItem</name>
     <message>
         <source>删除</source>
@@ -104,6 +93,17 @@
     <message>
         <source>序列号说明图片未下载，请联网后重新启动软件</source>
         <translation>The serial number picture has not been downloaded. Connect to the internet and restart the program.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceHotPlug</name>
+    <message>
+        <source>找到遥控器 %1，但没有打开设备节点 %2 的权限。请将 udev 规则 packaging/udev/70-korvex-transmitter.rules 复制到 /etc/udev/rules.d/，执行 “udevadm control --reload-rules”，然后重新插入遥控器。</source>
+        <translation>Transmitter %1 was found, but there is no permission to open its device node %2. Copy the udev rule packaging/udev/70-korvex-transmitter.rules to /etc/udev/rules.d/, run “udevadm control --reload-rules” and plug the transmitter in again.</translation>
+    </message>
+    <message>
+        <source>找到遥控器 %1，但无法打开，程序会继续尝试。</source>
+        <translation>Transmitter %1 was found but cannot be opened; the program keeps trying.</translation>
     </message>
 </context>
 <context>
@@ -236,45 +236,6 @@
     </message>
 </context>
 <context>
-    <name>InputShowListForm</name>
-    <message>
-        <source>本地模型列表</source>
-        <translation>Local model list</translation>
-    </message>
-    <message>
-        <source>加载模型文件</source>
-        <translation>Load model file</translation>
-    </message>
-    <message>
-        <source>上一页</source>
-        <translation>Previous page</translation>
-    </message>
-    <message>
-        <source>下一页</source>
-        <translation>Next page</translation>
-    </message>
-    <message>
-        <source>导 入</source>
-        <translation>Import</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!</source>
-        <translation>Refresh failed! Model export mode was not entered: no data received from the transmitter, timed out!</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>加载导入模型</source>
-        <translation>Loading models for import</translation>
-    </message>
-</context>
-<context>
     <name>InforForm</name>
     <message>
         <source>隐私政策</source>
@@ -346,6 +307,45 @@
         <translation>The new installer was saved to:
 %1
 Quit this program, then run it to complete the upgrade.</translation>
+    </message>
+</context>
+<context>
+    <name>InputShowListForm</name>
+    <message>
+        <source>本地模型列表</source>
+        <translation>Local model list</translation>
+    </message>
+    <message>
+        <source>加载模型文件</source>
+        <translation>Load model file</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>导 入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>刷新失败！未进入模型导出模式！未接收到遥控器返回数据，等待超时!</source>
+        <translation>Refresh failed! Model export mode was not entered: no data received from the transmitter, timed out!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>加载导入模型</source>
+        <translation>Loading models for import</translation>
     </message>
 </context>
 <context>
@@ -580,6 +580,25 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
+    <name>ModelBackup</name>
+    <message>
+        <source>模型备份失败：%1</source>
+        <translation>Model backup failed: %1</translation>
+    </message>
+    <message>
+        <source>无法创建备份文件夹</source>
+        <translation>cannot create the backup folder</translation>
+    </message>
+    <message>
+        <source>读取模型列表失败</source>
+        <translation>reading the model list failed</translation>
+    </message>
+    <message>
+        <source>导出模型失败</source>
+        <translation>exporting the models failed</translation>
+    </message>
+</context>
+<context>
     <name>OffineForm</name>
     <message>
         <source>&lt; 返回</source>
@@ -619,25 +638,6 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>未检测到联机设备</source>
         <translation>No online device detected</translation>
-    </message>
-</context>
-<context>
-    <name>ModelBackup</name>
-    <message>
-        <source>模型备份失败：%1</source>
-        <translation>Model backup failed: %1</translation>
-    </message>
-    <message>
-        <source>无法创建备份文件夹</source>
-        <translation>cannot create the backup folder</translation>
-    </message>
-    <message>
-        <source>读取模型列表失败</source>
-        <translation>reading the model list failed</translation>
-    </message>
-    <message>
-        <source>导出模型失败</source>
-        <translation>exporting the models failed</translation>
     </message>
 </context>
 <context>
@@ -1147,6 +1147,29 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
+    <name>QVideoWidgetForm</name>
+    <message>
+        <source>更新帮助</source>
+        <translation>Update help</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>无法播放此视频：%1</source>
+        <translation>This video cannot be played: %1</translation>
+    </message>
+</context>
+<context>
     <name>ReceiverCheck</name>
     <message>
         <source>请关闭接收机再操作</source>
@@ -1292,29 +1315,6 @@ Quit this program, then run it to complete the upgrade.</translation>
     </message>
 </context>
 <context>
-    <name>QVideoWidgetForm</name>
-    <message>
-        <source>更新帮助</source>
-        <translation>Update help</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>暂停</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>播放</source>
-        <translation>Play</translation>
-    </message>
-    <message>
-        <source>无法播放此视频：%1</source>
-        <translation>This video cannot be played: %1</translation>
-    </message>
-</context>
-<context>
     <name>RepairWidgetForm</name>
     <message>
         <source>维修申报</source>
@@ -1346,6 +1346,13 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>提交成功!您的查询码为 %1 ，已通过短信发送至您的手机，可在“维修查询”中查看维修进度。</source>
         <translation>Submitted! Your query code is %1. It has been sent to your phone by SMS; follow the repair under &quot;Repair query&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenshotRenderer</name>
+    <message>
+        <source>V1.1.0：新增模型复制功能。</source>
+        <translation>V1.1.0: adds model copying.</translation>
     </message>
 </context>
 <context>
@@ -1433,13 +1440,6 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>售后服务政策文件未下载，请联网后重新启动软件</source>
         <translation>The service policy has not been downloaded. Connect to the internet and restart the program.</translation>
-    </message>
-</context>
-<context>
-    <name>ScreenshotRenderer</name>
-    <message>
-        <source>V1.1.0：新增模型复制功能。</source>
-        <translation>V1.1.0: adds model copying.</translation>
     </message>
 </context>
 <context>
@@ -1669,6 +1669,37 @@ You can also try</translation>
     </message>
 </context>
 <context>
+    <name>ShowProgressForm</name>
+    <message>
+        <source>维修流程</source>
+        <translation>Repair process</translation>
+    </message>
+    <message>
+        <source>申报维修</source>
+        <translation>Declared</translation>
+    </message>
+    <message>
+        <source>售后确认</source>
+        <translation>Confirmed</translation>
+    </message>
+    <message>
+        <source>已收货</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>维修中</source>
+        <translation>Under repair</translation>
+    </message>
+    <message>
+        <source>已发货</source>
+        <translation>Shipped back</translation>
+    </message>
+    <message>
+        <source>客户签收</source>
+        <translation>Signed for</translation>
+    </message>
+</context>
+<context>
     <name>ShowWidgetForm</name>
     <message>
         <source>修改手机号</source>
@@ -1725,37 +1756,6 @@ You can also try</translation>
     <message>
         <source>验证码错误!</source>
         <translation>Wrong verification code!</translation>
-    </message>
-</context>
-<context>
-    <name>ShowProgressForm</name>
-    <message>
-        <source>维修流程</source>
-        <translation>Repair process</translation>
-    </message>
-    <message>
-        <source>申报维修</source>
-        <translation>Declared</translation>
-    </message>
-    <message>
-        <source>售后确认</source>
-        <translation>Confirmed</translation>
-    </message>
-    <message>
-        <source>已收货</source>
-        <translation>Received</translation>
-    </message>
-    <message>
-        <source>维修中</source>
-        <translation>Under repair</translation>
-    </message>
-    <message>
-        <source>已发货</source>
-        <translation>Shipped back</translation>
-    </message>
-    <message>
-        <source>客户签收</source>
-        <translation>Signed for</translation>
     </message>
 </context>
 <context>
