@@ -97,6 +97,7 @@ void StartupLoader::get(Kind kind, const QString& url, const QString& localPath,
     p.url = url;
     p.timer = new QTimer(reply);
     p.timer->setSingleShot(true);
+    p.timer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(p.timer, &QTimer::timeout, reply, [reply, url] {
         qDebug().noquote() << "start-up download timed out:" << url;
         reply->abort();
