@@ -67,6 +67,8 @@ public:
     bool queryRunning() const { return !m_query.isNull(); }
     // The link waits to be closed until the worker using it has finished.
     bool closePending() const { return m_closePending; }
+    // A present transmitter's refusal has been reported and it has not left since.
+    bool refusalReported() const { return m_refusalReported; }
     DeviceRemovalMonitor* removalMonitor() const { return m_monitor; }
 
 public slots:
