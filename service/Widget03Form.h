@@ -4,11 +4,11 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-class QObject;
-
 #include <functional>
+
+class QLabel;
+class QObject;
+class QPushButton;
 
 // System version: the program's one version number, and the diagnostics
 // archive for after-sales.

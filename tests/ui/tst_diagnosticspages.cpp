@@ -47,10 +47,9 @@ class TestDiagnosticsPages : public QObject {
         DeployConfig::instance().set(QStringLiteral("db/password"), dbSecret);
         DeployConfig::instance().set(QStringLiteral("upload/token"), tokenSecret);
         DataManager* dm = DataManager::instance();
-        QVERIFY(TestSupport::writeFile(QDir(dm->logDirectory).filePath(LogFile::fileNameFor(QDate::currentDate())),
-                                       QStringLiteral("10:00:00.000 [0] login with %1 and %2\n")
-                                           .arg(dbSecret, tokenSecret)
-                                           .toUtf8()));
+        QVERIFY(TestSupport::writeFile(
+            QDir(dm->logDirectory).filePath(LogFile::fileNameFor(QDate::currentDate())),
+            QStringLiteral("10:00:00.000 [0] login with %1 and %2\n").arg(dbSecret, tokenSecret).toUtf8()));
         QSettings settings(dm->settingsPath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("system/remarks1"), dbSecret);
         settings.sync();
@@ -60,11 +59,12 @@ class TestDiagnosticsPages : public QObject {
         QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
         const QStringList names = listArchive(path);
         const QString folder = QString::fromLatin1(DiagnosticsBundle::Folder) + QLatin1Char('/');
-        for (const char* part : {"versions.txt", "transmitter.txt", "link-exchanges.txt", "setting.ini",
-                                 "deployment.ini"})
+        for (const char* part :
+             {"versions.txt", "transmitter.txt", "link-exchanges.txt", "setting.ini", "deployment.ini"})
             QVERIFY2(names.contains(folder + QLatin1String(part)), qPrintable(names.join(QLatin1Char(' '))));
-        QVERIFY2(names.contains(folder + QStringLiteral("logs/") + LogFile::fileNameFor(QDate::currentDate())),
-                 qPrintable(names.join(QLatin1Char(' '))));
+        QVERIFY2(
+            names.contains(folder + QStringLiteral("logs/") + LogFile::fileNameFor(QDate::currentDate())),
+            qPrintable(names.join(QLatin1Char(' '))));
         const QByteArray all = unpacked(path);
         QVERIFY(all.contains("login with ***"));
         QVERIFY(!all.contains(dbSecret.toUtf8()));
@@ -105,13 +105,43 @@ private slots:
         QVERIFY(watcher.prompts.isEmpty());
         const QString written = QDir(env.root()).filePath(QStringLiteral("out/diag.tar.gz"));
         if (ok) {
-            QCOMPARE(page.diagnosticsText(), QStringLiteral("诊断包已保存到：") + QDir::toNativeSeparators(written));
+            QCOMPARE(page.diagnosticsText(),
+                     QStringLiteral("诊断包已保存到：") + QDir::toNativeSeparators(written));
             checkArchive(written);
         } else {
             QVERIFY2(page.diagnosticsText().startsWith(QStringLiteral("诊断包保存失败：")),
                      qPrintable(page.diagnosticsText()));
             QVERIFY(!QFileInfo::exists(chooser.savePath));
         }
+    }
+
+    // A file already there is replaced only when the user says so.
+    void existingFileIsReplacedOnlyOnYes_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("replace") << QStringLiteral("pushButton01") << true;
+        QTest::newRow("cancel") << QStringLiteral("pushButton02") << false;
+    }
+    void existingFileIsReplacedOnlyOnYes() {
+        QFETCH(QString, answer);
+        QFETCH(bool, replaced);
+        GuiTestEnvironment env;
+        plantSecrets();
+        const QString path = QDir(env.root()).filePath(QStringLiteral("old.tar.gz"));
+        QVERIFY(TestSupport::writeFile(path, "older content"));
+        ScriptedChooser chooser;
+        chooser.savePath = path;
+        ModalWatcher watcher(answer);
+        Widget03Form page;
+        page.show();
+        QVERIFY(UiHarness::clickButton(&page, QStringLiteral("diagBtn")));
+        QVERIFY(UiHarness::waitFor([&] { return !page.isWritingDiagnostics(); }, 30000));
+        QCOMPARE(watcher.messages(), QStringList{QStringLiteral("文件“old.tar.gz”已存在，是否覆盖？")});
+        QCOMPARE(TestSupport::readFile(path) == "older content", !replaced);
+        if (replaced)
+            checkArchive(path);
+        else
+            QVERIFY(page.diagnosticsText().isEmpty());
     }
 
     // Cancelling the dialog writes nothing and says nothing.
@@ -164,7 +194,8 @@ private slots:
         QVERIFY(UiHarness::clickButton(item, QStringLiteral("diagBtn")));
         QVERIFY(UiHarness::waitFor([&] { return !item->isWritingDiagnostics(); }, 30000));
         QVERIFY(UiHarness::waitFor([&] { return !watcher.prompts.isEmpty(); }, 3000));
-        QCOMPARE(watcher.prompts.first().message, QStringLiteral("附件最多上传大小为50M，请注意上传文件大小!"));
+        QCOMPARE(watcher.prompts.first().message,
+                 QStringLiteral("附件最多上传大小为50M，请注意上传文件大小!"));
         QCOMPARE(item->attachments(), QStringList{big});
     }
 };
