@@ -65,8 +65,8 @@ DiagnosticsBundle Widget03Form::interfaceBundle() {
 
 void Widget03Form::writeInBackground(QObject* context, const QString& path,
                                      const std::function<void(const QString&)>& done) {
-    // Gathered here, on the interface thread; only reading the logs and
-    // writing the archive happen on the other thread.
+    // Whether the identity is known is decided here; reading the logs and
+    // records and writing the archive happen on the other thread.
     const DiagnosticsBundle bundle = interfaceBundle();
     BackgroundCall::run<QString>(
         context,
