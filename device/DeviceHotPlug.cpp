@@ -248,13 +248,17 @@ void DeviceHotPlug::finishPendingClose() {
     emit linkClosed();
 }
 
+QString DeviceHotPlug::accessAdvice(const QString& name, const QString& nodePath) {
+    return tr("找到遥控器 %1，但没有打开设备节点 %2 的权限。请将 udev 规则 "
+              "packaging/udev/70-korvex-transmitter.rules 复制到 /etc/udev/rules.d/，执行 "
+              "“udevadm control --reload-rules”，然后重新插入遥控器。")
+        .arg(name, nodePath);
+}
+
 QString DeviceHotPlug::refusalReason(const QStringList& model, const QList<HidDeviceInfo>& list) const {
     const QString name = model.value(Name);
     for (const HidDeviceInfo& d : list)
         if (!Platform::deviceNodeAccessible(d.path))
-            return tr("找到遥控器 %1，但没有打开设备节点 %2 的权限。请将 udev 规则 "
-                      "packaging/udev/70-korvex-transmitter.rules 复制到 /etc/udev/rules.d/，执行 "
-                      "“udevadm control --reload-rules”，然后重新插入遥控器。")
-                .arg(name, d.path);
+            return accessAdvice(name, d.path);
     return tr("找到遥控器 %1，但无法打开，程序会继续尝试。").arg(name);
 }

@@ -40,6 +40,8 @@ public:
     // Vendor and product id named by a removal path ("...#VID_284E&PID_8E00&MI_00#...",
     // in any letter case); false for an empty path, a mass-storage device
     // or a path without both ids.
+    // What the user is told about a transmitter whose node cannot be opened, with the fix.
+    static QString accessAdvice(const QString& name, const QString& nodePath);
     static bool parseRemovalPath(const QString& path, quint16* vid, quint16* pid);
 
     // Replaces the known models (built from DataManager's list at construction).
@@ -67,6 +69,8 @@ public:
     bool queryRunning() const { return !m_query.isNull(); }
     // The link waits to be closed until the worker using it has finished.
     bool closePending() const { return m_closePending; }
+    // A present transmitter's refusal has been reported and it has not left since.
+    bool refusalReported() const { return m_refusalReported; }
     DeviceRemovalMonitor* removalMonitor() const { return m_monitor; }
 
 public slots:

@@ -94,6 +94,18 @@
         <source>序列号说明图片未下载，请联网后重新启动软件</source>
         <translation>The serial number picture has not been downloaded. Connect to the internet and restart the program.</translation>
     </message>
+    <message>
+        <source>附加诊断包</source>
+        <translation>Attach diagnostics</translation>
+    </message>
+    <message>
+        <source>日志、版本、遥控器信息和设置打包成一个文件，供售后分析问题（密码等机密信息已隐去）</source>
+        <translation>Packs logs, versions, transmitter details and settings into one file for after-sales to look into a problem (passwords and other secrets are masked)</translation>
+    </message>
+    <message>
+        <source>诊断包生成失败：%1</source>
+        <translation>The diagnostics archive could not be created: %1</translation>
+    </message>
 </context>
 <context>
     <name>DeviceHotPlug</name>
@@ -1979,6 +1991,50 @@ To go on anyway, untick &quot;Back up models before updating&quot;.</translation
     <message>
         <source>当前软件版本：</source>
         <translation>Current software version: </translation>
+    </message>
+    <message>
+        <source>导出诊断包</source>
+        <translation>Save diagnostics</translation>
+    </message>
+    <message>
+        <source>日志、版本、遥控器信息和设置打包成一个文件，供售后分析问题（密码等机密信息已隐去）</source>
+        <translation>Packs logs, versions, transmitter details and settings into one file for after-sales to look into a problem (passwords and other secrets are masked)</translation>
+    </message>
+    <message>
+        <source>保存诊断包</source>
+        <translation>Save diagnostics archive</translation>
+    </message>
+    <message>
+        <source>诊断包 (*.tar.gz)</source>
+        <translation>Diagnostics archive (*.tar.gz)</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件“%1”已存在，是否覆盖？</source>
+        <translation>The file “%1” already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>覆盖</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在生成诊断包…</source>
+        <translation>Creating the diagnostics archive…</translation>
+    </message>
+    <message>
+        <source>诊断包已保存到：%1</source>
+        <translation>Diagnostics archive saved to: %1</translation>
+    </message>
+    <message>
+        <source>诊断包保存失败：%1</source>
+        <translation>The diagnostics archive could not be saved: %1</translation>
     </message>
 </context>
 </TS>

@@ -3,10 +3,14 @@
 #include "data/DataManager.h"
 #include "net/AttachmentList.h"
 #include "service/AccountItem.h"
+#include "service/Widget03Form.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/ShowToopTipsForm.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -48,9 +52,12 @@ AddProductForm::AddProductForm(QWidget* parent)
     m_time->setObjectName(QStringLiteral("comboBox03"));
     m_parts->setObjectName(QStringLiteral("comboBox04"));
     m_fileBtn->setObjectName(QStringLiteral("fileBtn"));
+    m_diagBtn = new QPushButton(tr("附加诊断包"), this);
+    m_diagBtn->setObjectName(QStringLiteral("diagBtn"));
+    m_diagBtn->setToolTip(tr("日志、版本、遥控器信息和设置打包成一个文件，供售后分析问题（密码等机密信息已隐去）"));
     m_removeBtn->setObjectName(QStringLiteral("removeBtn"));
     m_tipLabel->setObjectName(QStringLiteral("tipLabel"));
-    for (QPushButton* b : {m_lookBtn, m_fileBtn, m_removeBtn})
+    for (QPushButton* b : {m_lookBtn, m_fileBtn, m_diagBtn, m_removeBtn})
         b->setCursor(Qt::PointingHandCursor);
 
     for (const QString& m : RepairRequest::models())
@@ -75,6 +82,8 @@ AddProductForm::AddProductForm(QWidget* parent)
     serialRow->addWidget(m_lookBtn);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_fileBtn);
+    fileRow->addWidget(m_diagBtn);
+    m_diagBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fileRow->addWidget(m_tipLabel, 1);
     m_fileBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* fileBox = new QVBoxLayout;
@@ -107,6 +116,7 @@ AddProductForm::AddProductForm(QWidget* parent)
     connect(m_serial, &QLineEdit::textChanged, this, &AddProductForm::oneditTextChanged);
     connect(m_lookBtn, &QPushButton::clicked, this, &AddProductForm::onLookBtn);
     connect(m_fileBtn, &QPushButton::clicked, this, &AddProductForm::onFindFileBtn);
+    connect(m_diagBtn, &QPushButton::clicked, this, &AddProductForm::onDiagnosticsBtn);
     connect(m_removeBtn, &QPushButton::clicked, this, &AddProductForm::deleteSingnals);
 }
 
@@ -148,6 +158,32 @@ void AddProductForm::onFindFileBtn() {
     const QString path = QFileDialog::getOpenFileName(this, tr("选择文件"), QString(), tr("所有文件 (*.*);"));
     if (!path.isEmpty())
         addAttachment(path);
+}
+
+void AddProductForm::onDiagnosticsBtn() {
+    if (m_writingDiagnostics)
+        return;
+    // The upload reads the file after this item may be gone, so it lives in
+    // a folder of this run under the system's temporary directory.
+    const QString dir = QDir::temp().filePath(
+        QStringLiteral("korvex-diagnostics-%1").arg(QCoreApplication::applicationPid()));
+    if (!QDir().mkpath(dir)) {
+        ShowToopTipsForm::ask(this, tr("提示"), tr("诊断包生成失败：%1").arg(QDir::toNativeSeparators(dir)), tr("确定"));
+        return;
+    }
+    const QString path = QDir(dir).filePath(Widget03Form::suggestedFileName());
+    m_writingDiagnostics = true;
+    m_diagBtn->setEnabled(false);
+    Widget03Form::writeInBackground(this, path, [this, path](const QString& error) {
+        m_writingDiagnostics = false;
+        m_diagBtn->setEnabled(true);
+        if (!error.isEmpty()) {
+            ShowToopTipsForm::ask(this, tr("提示"), tr("诊断包生成失败：%1").arg(error), tr("确定"));
+            return;
+        }
+        if (!addAttachment(path))
+            QFile::remove(path);
+    });
 }
 
 void AddProductForm::showAccount(QString account) {

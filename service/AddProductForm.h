@@ -26,6 +26,7 @@ public:
     // Adds a file unless the item's attachments would then exceed the limit
     // (then the tip dialog, and false).
     bool addAttachment(const QString& path);
+    bool isWritingDiagnostics() const { return m_writingDiagnostics; }
     // The product's number in the request (shown in the title).
     void setNumber(int number);
 
@@ -35,6 +36,8 @@ signals:
 public slots:
     void onLookBtn();
     void onFindFileBtn();
+    // Writes the diagnostics archive into a temporary file and attaches it.
+    void onDiagnosticsBtn();
     void showAccount(QString account);
     void removeAccount(QString account);
     void onCurrentIndex(QString text);
@@ -58,6 +61,8 @@ private:
     QComboBox* m_parts;
     QPushButton* m_fileBtn;
     QPushButton* m_removeBtn;
+    QPushButton* m_diagBtn;
+    bool m_writingDiagnostics = false;
     QLabel* m_tipLabel;
     QVBoxLayout* m_fileLayout;
     QStringList m_files;

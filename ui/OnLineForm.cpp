@@ -44,6 +44,7 @@ void OnLineForm::makeHotPlug() {
     m_hotPlug->setPresenceByPoll(true);
     connect(m_hotPlug, &DeviceHotPlug::deviceArrived, this, &OnLineForm::onArrived);
     connect(m_hotPlug, &DeviceHotPlug::deviceRemoved, this, &OnLineForm::onRemoved);
+    connect(m_hotPlug, &DeviceHotPlug::openRefused, this, &OnLineForm::onRefused);
 }
 
 QStringList OnLineForm::listCandidates() {
@@ -92,7 +93,7 @@ void OnLineForm::retranslate() {
     ui->mangeBtn->setText(tr("模型数据管理"));
     ui->lineBtn->setText(tr("在线模式"));
     if (!isHoldingDevice())
-        ui->statusLabel->setText(tr("未检测到联机设备"));
+        ui->statusLabel->setText(m_refusal.isEmpty() ? tr("未检测到联机设备") : m_refusal);
 }
 
 bool OnLineForm::isHoldingDevice() const { return m_hotPlug && m_hotPlug->deviceAttached(); }
@@ -110,6 +111,17 @@ void OnLineForm::handleTimeoutDevice() {
     if (isHoldingDevice() || LinkBusyState::instance()->isBusy())
         return;
     m_hotPlug->handleTimeoutDevice();
+    // The refused transmitter has been pulled: back to the plain search text.
+    if (!m_refusal.isEmpty() && !isHoldingDevice() && !m_hotPlug->refusalReported()) {
+        m_refusal.clear();
+        ui->statusLabel->setText(tr("未检测到联机设备"));
+    }
+}
+
+void OnLineForm::onRefused(const QString& reason) {
+    // Without this the window would keep saying nothing is there.
+    m_refusal = reason;
+    ui->statusLabel->setText(reason);
 }
 
 void OnLineForm::deviceTimeout() {
@@ -122,6 +134,7 @@ void OnLineForm::deviceTimeout() {
 void OnLineForm::onArrived(const QStringList& model) {
     m_vid = m_hotPlug->deviceVid();
     m_pid = m_hotPlug->devicePid();
+    m_refusal.clear();
     ui->statusLabel->clear();
     const QString picture = DataManager::instance()->systemDirectory + QLatin1Char('/') +
                             model.value(DeviceHotPlug::Name) + QStringLiteral(".png");

@@ -46,6 +46,8 @@ public:
     bool isHoldingDevice() const;
     bool isSearching() const { return m_searchTimer.isActive(); }
     OffineForm* offlineForm() const { return m_offline; }
+    // Why the transmitter on the bus cannot be opened (empty when none is refused).
+    QString refusal() const { return m_refusal; }
     DeviceHotPlug* hotPlug() const { return m_hotPlug; }
 
 public slots:
@@ -68,6 +70,7 @@ private:
     void makeHotPlug();
     void onArrived(const QStringList& model);
     void onRemoved();
+    void onRefused(const QString& reason);
     void showSearching();
     void retranslate();
 
@@ -80,5 +83,6 @@ private:
     DeviceHotPlug* m_hotPlug = nullptr;
     QPointer<OffineForm> m_offline;
     bool m_english = false;
+    QString m_refusal; // shown while a present transmitter cannot be opened
     WindowDrag m_drag;
 };

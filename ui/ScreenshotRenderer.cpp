@@ -2,6 +2,7 @@
 
 #include "data/ContentCatalogues.h"
 #include "data/DataManager.h"
+#include "device/DeviceHotPlug.h"
 #include "device/LinkBusyState.h"
 #include "data/IniCatalogue.h"
 #include "model/InputShowListForm.h"
@@ -107,6 +108,11 @@ bool ScreenshotRenderer::renderModelTransfer(QWidget* parent, const QString& lan
         OnLineForm online(parent, QStringLiteral("/nonexistent"));
         online.show();
         ok = save(&online, language, QStringLiteral("offline-device-search"));
+        if (ok) {
+            emit online.hotPlug()->openRefused(DeviceHotPlug::accessAdvice(QStringLiteral("KX-12"),
+                                                                          QStringLiteral("/dev/hidraw3")));
+            ok = save(&online, language, QStringLiteral("offline-device-unopenable"));
+        }
         online.done(QDialog::Rejected);
     }
     dm->modelList = list;

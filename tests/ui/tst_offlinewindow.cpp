@@ -29,13 +29,16 @@ public:
     VirtualTransmitter* target = nullptr;
     std::atomic<int> cutAfterDataRequests{-1};
     std::atomic<int> dataRequests{0};
+    std::atomic<bool> refuseOpen{false}; // a node the user may not open
 
     int init() override { return 0; }
     void exit() override {}
     QList<HidDeviceInfo> enumerate(unsigned short v, unsigned short p) override {
         return target ? target->enumerate(v, p) : QList<HidDeviceInfo>();
     }
-    HidHandle openPath(const QString& path) override { return target ? target->openPath(path) : nullptr; }
+    HidHandle openPath(const QString& path) override {
+        return target && !refuseOpen ? target->openPath(path) : nullptr;
+    }
     int write(HidHandle h, const unsigned char* data, size_t length) override {
         const int n = target->write(h, data, length);
         if (length >= 9 && qFromLittleEndian<quint32>(data + 5) == 0x69) {
@@ -195,6 +198,43 @@ private slots:
         QVERIFY(UiHarness::waitFor([&] { return form.isSearching(); }, 3000));
         QVERIFY(!form.offlineForm());
         QVERIFY(!USBManager::getInstance()->hasHandle());
+    }
+
+    // A transmitter on the bus whose node cannot be opened: the window says
+    // why and how to fix it, goes back to searching once it is pulled, and
+    // takes it as soon as it opens.
+    void unopenableTransmitterIsExplained() {
+        GuiTestEnvironment env;
+        CableCutter cutter;
+        VirtualLinkFixture link(&cutter);
+        cutter.target = &link.vt;
+        cutter.refuseOpen = true;
+        link.vt.setInterfaces({{QStringLiteral("/dev/korvex-test-no-such-hidraw"), 0}});
+        link.vt.identity()->receiverPresent = false;
+        ModalWatcher watcher;
+
+        OnLineForm form(nullptr, writeList(env.root()));
+        form.show();
+        QVERIFY(UiHarness::waitFor([&] { return !form.refusal().isEmpty(); }, 3000));
+        QVERIFY(!form.isHoldingDevice());
+        QVERIFY(!button(form, "mangeBtn")->isEnabled());
+        QCOMPARE(status(form), form.refusal());
+        QVERIFY2(status(form).contains(QStringLiteral("70-korvex-transmitter.rules")) &&
+                     status(form).contains(QStringLiteral("udevadm control --reload-rules")) &&
+                     status(form).contains(QStringLiteral("/dev/korvex-test-no-such-hidraw")),
+                 qPrintable(status(form)));
+        // The window shows it in place; no prompt over the login.
+        QVERIFY(watcher.prompts.isEmpty());
+
+        link.vt.unplug();
+        QVERIFY(UiHarness::waitFor([&] { return status(form) == QStringLiteral("未检测到联机设备"); }, 3000));
+        QVERIFY(form.refusal().isEmpty());
+
+        cutter.refuseOpen = false;
+        link.vt.plugIn();
+        QVERIFY(UiHarness::waitFor([&] { return form.isHoldingDevice(); }, 3000));
+        QVERIFY(status(form).isEmpty());
+        QVERIFY(button(form, "mangeBtn")->isEnabled());
     }
 };
 
