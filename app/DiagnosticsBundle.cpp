@@ -67,7 +67,15 @@ QByteArray DiagnosticsBundle::versions() const {
     return s.toUtf8();
 }
 
+void DiagnosticsBundle::takeIdentitySnapshot() {
+    m_haveIdentitySnapshot = false;
+    m_identitySnapshot = identity();
+    m_haveIdentitySnapshot = true;
+}
+
 QByteArray DiagnosticsBundle::identity() const {
+    if (m_haveIdentitySnapshot)
+        return m_identitySnapshot;
     const DataManager* dm = DataManager::instance();
     QString s;
     if (!deviceRead)

@@ -26,6 +26,11 @@ public:
 
     DiagnosticsBundle();
 
+    // Copies the identity record now, on the thread that owns the store, so a
+    // bundle written on another thread never reads fields a worker may be
+    // writing at that moment.
+    void takeIdentitySnapshot();
+
     // The files of the bundle (name inside the archive, content), masked.
     QList<QPair<QString, QByteArray>> parts() const;
     // Writes the archive; false with a reason when the file cannot be written.
@@ -38,6 +43,9 @@ public:
     static QString mask(const QString& text);
 
 private:
+    QByteArray m_identitySnapshot;
+    bool m_haveIdentitySnapshot = false;
+
     QByteArray versions() const;
     QByteArray identity() const;
     QByteArray deployment() const;

@@ -67,7 +67,8 @@ void Widget03Form::writeInBackground(QObject* context, const QString& path,
                                      const std::function<void(const QString&)>& done) {
     // Whether the identity is known is decided here; reading the logs and
     // records and writing the archive happen on the other thread.
-    const DiagnosticsBundle bundle = interfaceBundle();
+    DiagnosticsBundle bundle = interfaceBundle();
+    bundle.takeIdentitySnapshot();
     BackgroundCall::run<QString>(
         context,
         [bundle, path] {
