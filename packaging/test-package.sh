@@ -35,12 +35,16 @@ version=$(sed -n 's/^project(KorvexAssistant VERSION \([0-9.]*\).*/\1/p' "$src/C
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
 depends=$(field Depends)
 echo "depends: $depends"
-# Computed from the binaries: the libraries the tool links must be there.
-for lib in libqt5core5a libqt5network5 libhidapi-hidraw0 libudev1 libcurl4 libjsoncpp25 libc6 libqt5sql5-mysql; do
+# Computed from the binaries: the libraries the programs link must be there.
+# The command-line tool needs only the core, link and local-data libraries;
+# the network, database and web libraries come with the assistant.
+for lib in libqt5core5a libhidapi-hidraw0 libudev1 libc6 libqt5sql5-mysql; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib"
 done
 if [ "$gui" = 1 ]; then
-    grep -q '\blibqt5widgets5\b' <<<"$depends" || fail "Depends lacks libqt5widgets5"
+    for lib in libqt5widgets5 libqt5network5 libcurl4 libjsoncpp25; do
+        grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib"
+    done
 fi
 grep -q '\bfonts-noto-cjk\b' <<<"$(field Recommends)" || fail "Recommends lacks fonts-noto-cjk"
 grep -q ' postinst' <<<"$info" || fail "no postinst in the control archive"
