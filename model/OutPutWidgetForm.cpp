@@ -174,14 +174,8 @@ void OutPutWidgetForm::on_pushButton_clicked() {
     if (path.isEmpty())
         return;
     path = withModelExtension(path);
-    if (QFileInfo::exists(path)) {
-        bool closed = false;
-        const int answer = ShowToopTipsForm::ask(window(), tr("提示"),
-                                                 tr("文件“%1”已存在，是否覆盖？").arg(QFileInfo(path).fileName()),
-                                                 tr("覆盖"), tr("取消"), &closed);
-        if (answer != QDialog::Accepted || closed)
-            return;
-    }
+    if (!ShowToopTipsForm::confirmReplace(window(), path))
+        return;
     ReceiverCheck::waitForLink();
     {
         ProgressForm progress(window(), tr("模型导出..."), ProgressForm::ModelExport, path);

@@ -699,18 +699,6 @@ Quit this program, then run it to complete the upgrade.</translation>
         <translation>Model File(*.kvdll)</translation>
     </message>
     <message>
-        <source>文件“%1”已存在，是否覆盖？</source>
-        <translation>The file “%1” already exists. Replace it?</translation>
-    </message>
-    <message>
-        <source>覆盖</source>
-        <translation>Replace</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>模型导出...</source>
         <translation>Exporting models...</translation>
     </message>
@@ -1712,6 +1700,25 @@ You can also try</translation>
     </message>
 </context>
 <context>
+    <name>ShowToopTipsForm</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件“%1”已存在，是否覆盖？</source>
+        <translation>The file “%1” already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>覆盖</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ShowWidgetForm</name>
     <message>
         <source>修改手机号</source>
@@ -2007,22 +2014,6 @@ To go on anyway, untick &quot;Back up models before updating&quot;.</translation
     <message>
         <source>诊断包 (*.tar.gz)</source>
         <translation>Diagnostics archive (*.tar.gz)</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>文件“%1”已存在，是否覆盖？</source>
-        <translation>The file “%1” already exists. Replace it?</translation>
-    </message>
-    <message>
-        <source>覆盖</source>
-        <translation>Replace</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
     </message>
     <message>
         <source>正在生成诊断包…</source>

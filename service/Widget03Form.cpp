@@ -94,14 +94,8 @@ void Widget03Form::onDiagnosticsBtn() {
         return;
     if (!path.endsWith(QLatin1String(".tar.gz"), Qt::CaseInsensitive))
         path += QStringLiteral(".tar.gz");
-    if (QFileInfo::exists(path)) {
-        bool closed = false;
-        const int answer = ShowToopTipsForm::ask(window(), tr("提示"),
-                                                 tr("文件“%1”已存在，是否覆盖？").arg(QFileInfo(path).fileName()),
-                                                 tr("覆盖"), tr("取消"), &closed);
-        if (answer != QDialog::Accepted || closed)
-            return;
-    }
+    if (!ShowToopTipsForm::confirmReplace(window(), path))
+        return;
     m_writing = true;
     m_diagBtn->setEnabled(false);
     m_diagInfo->setText(tr("正在生成诊断包…"));

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPixmap>
+#include <QAbstractButton>
 #include <QStackedWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -92,7 +93,8 @@ bool ScreenshotRenderer::renderModelTransfer(QWidget* parent, const QString& lan
             offline.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(i);
             if (i == 3) {
                 offline.outputListPage()->refreshList();
-                offline.outputListPage()->findChild<QWidget*>(QStringLiteral("checkBox02"))->setProperty("checked", true);
+                // Ticked as a user does, so the page's own state follows.
+                offline.outputListPage()->findChild<QAbstractButton*>(QStringLiteral("checkBox02"))->click();
             }
             if (i == 4)
                 offline.inputListPage()->refreshList();

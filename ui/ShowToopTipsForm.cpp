@@ -2,6 +2,7 @@
 #include "ui_ShowToopTipsForm.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -22,6 +23,15 @@ void ShowToopTipsForm::setShowText(const QString& title, const QString& message,
     ui->pushButton02->setText(button02);
     ui->pushButton01->setVisible(!button01.isEmpty());
     ui->pushButton02->setVisible(!button02.isEmpty());
+}
+
+bool ShowToopTipsForm::confirmReplace(QWidget* parent, const QString& path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    bool closed = false;
+    const int answer = ask(parent, tr("提示"), tr("文件“%1”已存在，是否覆盖？").arg(QFileInfo(path).fileName()),
+                           tr("覆盖"), tr("取消"), &closed);
+    return answer == QDialog::Accepted && !closed;
 }
 
 int ShowToopTipsForm::ask(QWidget* parent, const QString& title, const QString& message, const QString& button01,

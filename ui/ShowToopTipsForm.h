@@ -28,6 +28,9 @@ public:
     // Builds, shows modally and returns the result; *closed receives the flag.
     static int ask(QWidget* parent, const QString& title, const QString& message, const QString& button01,
                    const QString& button02 = QString(), bool* closed = nullptr);
+    // Asks before a save replaces an existing file; true when there is no
+    // file at the path or the user chose to replace it.
+    static bool confirmReplace(QWidget* parent, const QString& path);
 
     int exec() override;
 
