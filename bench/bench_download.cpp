@@ -2,7 +2,10 @@
 // parts from the loopback reference server, against libcurl fetching the
 // same file in the same process and run (no process start on either side,
 // both writing a new file each round, rounds alternating). The fixed cost of
-// a small file is the median over many 1 KiB files, on the same terms.
+// a small file is the median over many 1 KiB files, on the same terms; it is
+// compared with libcurl writing the same kind of target file (synced, then
+// renamed over the target, as the program keeps an old copy until the new one
+// is whole on disk) and, for scale, with libcurl writing a plain file.
 // Peak memory is measured in a fresh child process per file size, so it
 // shows whether the download streams to disk.
 //
@@ -25,6 +28,7 @@
 #include <cstdio>
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +96,40 @@ double curlOnce(const QString& url, const QString& out) {
     return rc == CURLE_OK ? t.nsecsElapsed() / 1e9 : -1;
 }
 
+// libcurl into a temporary file that is synced and renamed over the target:
+// the same kind of target file as the program's, which keeps the old copy
+// until the new one is whole on disk.
+double curlDurableOnce(const QString& url, const QString& out) {
+    QFile::remove(out);
+    QElapsedTimer t;
+    t.start();
+    const QByteArray target = QFile::encodeName(out);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return -1;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        return -1;
+    }
+    CURL* curl = curl_easy_init();
+    const QByteArray u = url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    const bool written = rc == CURLE_OK && fflush(file) == 0 && fdatasync(fd) == 0;
+    fclose(file);
+    if (!written || rename(temp.constData(), target.constData()) != 0) {
+        unlink(temp.constData());
+        return -1;
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
 bool sameContent(const QString& a, const QString& b) {
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
@@ -134,7 +172,9 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dataSet, out;
     QDir().mkpath(dataSet.path() + QStringLiteral("/files"));
-    const QList<qint64> sizes{16, mib};
+    QList<qint64> sizes{16};
+    if (mib != 16)
+        sizes << mib;
     for (qint64 s : sizes)
         if (!makeFile(dataSet.path() + QStringLiteral("/files/f%1.bin").arg(s), s << 20))
             return 2;
@@ -147,12 +187,14 @@ int main(int argc, char** argv) {
     }
 
     // Alternate the two clients round by round so both see the same machine state.
-    auto compare = [&](const QString& name, int parts, int n, QVector<double>* ours, QVector<double>* theirs) {
+    auto compare = [&](const QString& name, int parts, int n, QVector<double>* ours, QVector<double>* theirs,
+                       QVector<double>* durable = nullptr) {
         const QString url = server.baseUrl() + QStringLiteral("files/") + name;
         for (int r = 0; r < n + 1; ++r) { // round 0 warms the page cache
             const double a = downloadOnce(url, out.path(), parts);
             const double b = curlOnce(url, out.path() + QStringLiteral("/curl.bin"));
-            if (a < 0 || b < 0) {
+            const double c = durable ? curlDurableOnce(url, out.path() + QStringLiteral("/curl-durable.bin")) : 0;
+            if (a < 0 || b < 0 || c < 0) {
                 std::fprintf(stderr, "bench_download: a download of %s failed\n", qPrintable(name));
                 return false;
             }
@@ -165,10 +207,14 @@ int main(int argc, char** argv) {
             if (r > 0) {
                 *ours << a;
                 *theirs << b;
+                if (durable)
+                    *durable << c;
             }
         }
         std::sort(ours->begin(), ours->end());
         std::sort(theirs->begin(), theirs->end());
+        if (durable)
+            std::sort(durable->begin(), durable->end());
         return true;
     };
     for (qint64 size : sizes) {
@@ -184,13 +230,17 @@ int main(int argc, char** argv) {
         std::printf("  ratio           : %8.2f x (target >= 0.80)\n", mCurl / mOurs);
     }
     for (int parts : {1, 4}) {
-        QVector<double> ours, theirs;
-        if (!compare(QStringLiteral("small.bin"), parts, smallRounds, &ours, &theirs))
+        QVector<double> ours, theirs, durable;
+        if (!compare(QStringLiteral("small.bin"), parts, smallRounds, &ours, &theirs, &durable))
             return 1;
-        const double mOurs = ours.at(ours.size() / 2), mCurl = theirs.at(theirs.size() / 2);
-        std::printf("file of 1 KiB, %d part%s, %d rounds (median): DownloadControl %.2f ms, libcurl %.2f ms, "
-                    "ratio %.2f x (target <= 3)\n",
-                    parts, parts == 1 ? "" : "s", smallRounds, mOurs * 1e3, mCurl * 1e3, mOurs / mCurl);
+        const double mOurs = ours.at(ours.size() / 2), mCurl = theirs.at(theirs.size() / 2),
+                     mDurable = durable.at(durable.size() / 2);
+        std::printf("file of 1 KiB, %d part%s, %d rounds (median): DownloadControl %.2f ms\n", parts,
+                    parts == 1 ? "" : "s", smallRounds, mOurs * 1e3);
+        std::printf("  libcurl, synced temporary file renamed over the target: %.2f ms, ratio %.2f x (target <= 3)\n",
+                    mDurable * 1e3, mOurs / mDurable);
+        std::printf("  libcurl, plain new file (no sync):                      %.2f ms, ratio %.2f x\n", mCurl * 1e3,
+                    mOurs / mCurl);
     }
 
     for (qint64 s : sizes) {

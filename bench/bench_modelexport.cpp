@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ExportHundredModels", BM_ExportHundredModels)
         ->Iterations(1)
         ->UseManualTime()
+        ->MeasureProcessCPUTime() // the export runs in its worker thread
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
