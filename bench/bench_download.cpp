@@ -3,8 +3,8 @@
 // same file in the same process and run (no process start on either side,
 // both writing a new file each round, rounds alternating). The fixed cost of
 // a small file is the median over many 1 KiB files, on the same terms; it is
-// compared with libcurl writing the same kind of target file (synced, then
-// renamed over the target, as the program keeps an old copy until the new one
+// compared with libcurl writing the same kind of target file (an unnamed file
+// synced, then linked in, as the program keeps an old copy until the new one
 // is whole on disk) and, for scale, with libcurl writing a plain file.
 // Peak memory is measured in a fresh child process per file size, so it
 // shows whether the download streams to disk.
@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@
 #include <cstdio>
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +78,18 @@ size_t writeToFile(char* data, size_t size, size_t count, void* file) {
     return fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
+bool curlInto(const QString& url, FILE* file) {
+    CURL* curl = curl_easy_init();
+    const QByteArray u = url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return rc == CURLE_OK;
+}
+
 // libcurl, one GET on a new connection into a new file, as the curl tool does.
 double curlOnce(const QString& url, const QString& out) {
     QFile::remove(out);
@@ -84,28 +98,21 @@ double curlOnce(const QString& url, const QString& out) {
     FILE* file = fopen(QFile::encodeName(out).constData(), "wb");
     if (!file)
         return -1;
-    CURL* curl = curl_easy_init();
-    const QByteArray u = url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    const bool ok = curlInto(url, file);
     fclose(file);
-    return rc == CURLE_OK ? t.nsecsElapsed() / 1e9 : -1;
+    return ok ? t.nsecsElapsed() / 1e9 : -1;
 }
 
-// libcurl into a temporary file that is synced and renamed over the target:
-// the same kind of target file as the program's, which keeps the old copy
-// until the new one is whole on disk.
+// libcurl into an unnamed file in the target's folder that is synced and
+// then linked in under the target's name: the same kind of target file, made
+// the same way, as the program's (which keeps an old copy until the new one
+// is whole on disk).
 double curlDurableOnce(const QString& url, const QString& out) {
     QFile::remove(out);
     QElapsedTimer t;
     t.start();
-    const QByteArray target = QFile::encodeName(out);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const QByteArray folder = QFile::encodeName(QFileInfo(out).absolutePath());
+    const int fd = open(folder.constData(), O_RDWR | O_CLOEXEC | O_TMPFILE, 0644);
     if (fd < 0)
         return -1;
     FILE* file = fdopen(fd, "wb");
@@ -113,21 +120,11 @@ double curlDurableOnce(const QString& url, const QString& out) {
         close(fd);
         return -1;
     }
-    CURL* curl = curl_easy_init();
-    const QByteArray u = url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    const bool written = rc == CURLE_OK && fflush(file) == 0 && fdatasync(fd) == 0;
+    const bool ok = curlInto(url, file) && fflush(file) == 0 && fdatasync(fd) == 0 &&
+                    linkat(AT_FDCWD, QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), AT_FDCWD,
+                           QFile::encodeName(out).constData(), AT_SYMLINK_FOLLOW) == 0;
     fclose(file);
-    if (!written || rename(temp.constData(), target.constData()) != 0) {
-        unlink(temp.constData());
-        return -1;
-    }
-    return t.nsecsElapsed() / 1e9;
+    return ok ? t.nsecsElapsed() / 1e9 : -1;
 }
 
 bool sameContent(const QString& a, const QString& b) {
@@ -186,14 +183,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Alternate the two clients round by round so both see the same machine state.
+    // Alternate the clients round by round so all see the same machine state.
     auto compare = [&](const QString& name, int parts, int n, QVector<double>* ours, QVector<double>* theirs,
-                       QVector<double>* durable = nullptr) {
+                       QVector<double>* durable) {
         const QString url = server.baseUrl() + QStringLiteral("files/") + name;
         for (int r = 0; r < n + 1; ++r) { // round 0 warms the page cache
             const double a = downloadOnce(url, out.path(), parts);
             const double b = curlOnce(url, out.path() + QStringLiteral("/curl.bin"));
-            const double c = durable ? curlDurableOnce(url, out.path() + QStringLiteral("/curl-durable.bin")) : 0;
+            const double c = curlDurableOnce(url, out.path() + QStringLiteral("/curl-durable.bin"));
             if (a < 0 || b < 0 || c < 0) {
                 std::fprintf(stderr, "bench_download: a download of %s failed\n", qPrintable(name));
                 return false;
@@ -207,27 +204,29 @@ int main(int argc, char** argv) {
             if (r > 0) {
                 *ours << a;
                 *theirs << b;
-                if (durable)
-                    *durable << c;
+                *durable << c;
             }
         }
         std::sort(ours->begin(), ours->end());
         std::sort(theirs->begin(), theirs->end());
-        if (durable)
-            std::sort(durable->begin(), durable->end());
+        std::sort(durable->begin(), durable->end());
         return true;
     };
     for (qint64 size : sizes) {
-        QVector<double> ours, theirs;
-        if (!compare(QStringLiteral("f%1.bin").arg(size), 4, rounds, &ours, &theirs))
+        QVector<double> ours, theirs, durable;
+        if (!compare(QStringLiteral("f%1.bin").arg(size), 4, rounds, &ours, &theirs, &durable))
             return 1;
-        const double mOurs = ours.at(ours.size() / 2), mCurl = theirs.at(theirs.size() / 2);
-        const double bytes = double(size << 20);
+        const double mOurs = ours.at(ours.size() / 2), mCurl = theirs.at(theirs.size() / 2),
+                     mDurable = durable.at(durable.size() / 2);
+        const double mib = double(size);
         std::printf("file %lld MiB, 4 ranged parts against one libcurl GET, %d rounds (median)\n",
                     static_cast<long long>(size), rounds);
-        std::printf("  DownloadControl : %8.1f MiB/s (%.3f s)\n", bytes / mOurs / (1 << 20), mOurs);
-        std::printf("  libcurl         : %8.1f MiB/s (%.3f s)\n", bytes / mCurl / (1 << 20), mCurl);
-        std::printf("  ratio           : %8.2f x (target >= 0.80)\n", mCurl / mOurs);
+        std::printf("  DownloadControl                                : %8.1f MiB/s (%.3f s)\n", mib / mOurs, mOurs);
+        std::printf("  libcurl, the same kind of file (synced, linked): %8.1f MiB/s (%.3f s), ratio %.2f x "
+                    "(target >= 0.80)\n",
+                    mib / mDurable, mDurable, mDurable / mOurs);
+        std::printf("  libcurl, plain new file (no sync)              : %8.1f MiB/s (%.3f s), ratio %.2f x\n",
+                    mib / mCurl, mCurl, mCurl / mOurs);
     }
     for (int parts : {1, 4}) {
         QVector<double> ours, theirs, durable;
@@ -237,9 +236,9 @@ int main(int argc, char** argv) {
                      mDurable = durable.at(durable.size() / 2);
         std::printf("file of 1 KiB, %d part%s, %d rounds (median): DownloadControl %.2f ms\n", parts,
                     parts == 1 ? "" : "s", smallRounds, mOurs * 1e3);
-        std::printf("  libcurl, synced temporary file renamed over the target: %.2f ms, ratio %.2f x (target <= 3)\n",
+        std::printf("  libcurl, the same kind of file (synced, linked): %.2f ms, ratio %.2f x (target <= 3)\n",
                     mDurable * 1e3, mOurs / mDurable);
-        std::printf("  libcurl, plain new file (no sync):                      %.2f ms, ratio %.2f x\n", mCurl * 1e3,
+        std::printf("  libcurl, plain new file (no sync)              : %.2f ms, ratio %.2f x\n", mCurl * 1e3,
                     mOurs / mCurl);
     }
 
