@@ -10,6 +10,7 @@
 #include "service/PersoonlyClassForm.h"
 #include "service/ProductWidgetForm.h"
 #include "service/RepairWidgetForm.h"
+#include "ui/GuiLook.h"
 #include "ui/ProcessLauncher.h"
 #include "device/DeviceHotPlug.h"
 #include "ui/QDevicesWidgetForm.h"
@@ -191,20 +192,13 @@ void MainWidget::setSimulated(bool simulated) {
 }
 
 void MainWidget::setPageButtonSelected(QPushButton* button, bool selected) {
-    // Polishing again under the application's style sheet is not cheap.
-    if (button->property("selected").toBool() == selected && button->property("selected").isValid())
-        return;
-    button->setProperty("selected", selected);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    GuiLook::setStyleState(button, "selected", selected);
 }
 
 void MainWidget::setPersonalHover(bool hovered) {
     QPushButton* b = ui->PersonalBtn;
     b->setIcon(QIcon(hovered ? QStringLiteral(":/Img/personMainMouse.png") : QStringLiteral(":/Img/personMain.png")));
-    b->setProperty("hovered", hovered);
-    b->style()->unpolish(b);
-    b->style()->polish(b);
+    GuiLook::setStyleState(b, "hovered", hovered);
 }
 
 void MainWidget::leaveLinkMode() {
