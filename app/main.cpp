@@ -45,8 +45,9 @@ bool hasOption(int argc, char* argv[], const char* name) {
 void armMeasurement(int idleMs) {
     QTimer::singleShot(0, [idleMs] {
         const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
-        std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld\n", static_cast<long long>(ProcessFigures::peakRssKb()),
-                    static_cast<long long>(cpuAtShow));
+        std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld libraries=%d\n",
+                    static_cast<long long>(ProcessFigures::peakRssKb()), static_cast<long long>(cpuAtShow),
+                    ProcessFigures::sharedLibraries());
         std::fflush(stdout);
         QTimer::singleShot(idleMs, [idleMs, cpuAtShow] {
             std::printf("idle wall-ms=%d cpu-ms=%lld\n", idleMs,

@@ -1,23 +1,57 @@
-// The yardstick of the interface measurements: the widget toolkit showing
-// one empty 1016 x 626 window, reporting like `korvex-assistant --measure-ms`.
+// The yardsticks of the interface measurements: the widget toolkit showing
+// one 1016 x 626 window, reporting like `korvex-assistant --measure-ms`.
+// Plain, the window is empty and draws no text. With --label it shows one
+// line of Chinese in the program's font, so that it pays for the font
+// database and for shaping and drawing text as the program does.
+//
+//   bench_gui_bare_window [--label] --measure-ms N
 #include "platform/ProcessFigures.h"
+#include "ui/GuiLook.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+// The family the program picks (GuiLook::fontFamily), found the same way.
+QString programFamily() {
+    QStringList candidates{QString::fromLatin1(GuiLook::PreferredFamily)};
+    for (const char* family : GuiLook::FallbackFamilies)
+        candidates << QString::fromLatin1(family);
+    const QStringList installed = QFontDatabase().families();
+    for (const QString& family : candidates)
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    return QApplication::font().family();
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const int idleMs = argc > 2 && qstrcmp(argv[1], "--measure-ms") == 0 ? QByteArray(argv[2]).toInt() : 0;
-    QWidget w;
-    w.resize(1016, 626);
-    w.show();
+    const QStringList args = app.arguments();
+    const int measureIndex = args.indexOf(QStringLiteral("--measure-ms"));
+    const int idleMs = measureIndex > 0 ? args.value(measureIndex + 1).toInt() : 0;
+    std::unique_ptr<QWidget> w;
+    if (args.contains(QStringLiteral("--label"))) {
+        QFont font(programFamily());
+        font.setPixelSize(12);
+        app.setFont(font);
+        w = std::make_unique<QLabel>(QStringLiteral("未检测到联机设备，请将设备连接电脑再试！"));
+    } else {
+        w = std::make_unique<QWidget>();
+    }
+    w->resize(1016, 626);
+    w->show();
     QTimer::singleShot(0, [idleMs] {
         const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
-        std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld\n", static_cast<long long>(ProcessFigures::peakRssKb()),
-                    static_cast<long long>(cpuAtShow));
+        std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld libraries=%d\n",
+                    static_cast<long long>(ProcessFigures::peakRssKb()), static_cast<long long>(cpuAtShow),
+                    ProcessFigures::sharedLibraries());
         std::fflush(stdout);
         QTimer::singleShot(idleMs, [idleMs, cpuAtShow] {
             std::printf("idle wall-ms=%d cpu-ms=%lld\n", idleMs,

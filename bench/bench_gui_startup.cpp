@@ -1,8 +1,12 @@
 // Start to the first window of korvex-assistant (offscreen, virtual
-// transmitter, the sample catalogues) against a bare window of the same
-// size: instructions under callgrind and peak resident memory, as ratios
-// measured side by side. With --idle-ms N it also reports the CPU time the
-// main window spends idle (no device) over N ms.
+// transmitter, the sample catalogues) against two yardsticks of the same
+// size run in the same session: an empty window, and a window with one line
+// of Chinese in the program's font (which pays for the font database and
+// text drawing as the program does). Instructions under callgrind (every
+// thread), peak resident memory, CPU time of every thread to the first
+// window and shared libraries mapped, each with its ratio to both
+// yardsticks. With --idle-ms N it also reports the CPU time the main window
+// spends idle (no device) over N ms.
 //
 //   bench_gui_startup [--idle-ms 60000] [--no-callgrind]
 #include <QCoreApplication>
@@ -19,6 +23,8 @@
 namespace {
 struct Figures {
     qint64 rssKb = -1;
+    qint64 cpuMs = -1;
+    qint64 libraries = -1;
     qint64 idleCpuMs = -1;
     qint64 instructions = -1;
 };
@@ -46,13 +52,18 @@ qint64 number(const QString& text, const QString& pattern) {
 Figures measure(const QString& program, const QStringList& args, const QProcessEnvironment& env, int idleMs,
                 bool callgrind) {
     Figures f;
-    QList<qint64> rss;
+    QList<qint64> rss, cpu;
     for (int i = 0; i < 3; ++i) {
         const QString out = run(QStringList{program} << args << QStringLiteral("--measure-ms") << QStringLiteral("0"), env);
         rss << number(out, QStringLiteral("peak-rss-kb=(\\d+)"));
+        cpu << number(out, QStringLiteral("first-window [^\\n]*cpu-ms=(\\d+)"));
+        f.libraries = number(out, QStringLiteral("libraries=(\\d+)"));
     }
+    // Medians of three runs.
     std::sort(rss.begin(), rss.end());
+    std::sort(cpu.begin(), cpu.end());
     f.rssKb = rss.at(1);
+    f.cpuMs = cpu.at(1);
     if (idleMs > 0) {
         const QString out =
             run(QStringList{program} << args << QStringLiteral("--measure-ms") << QString::number(idleMs), env);
@@ -60,6 +71,7 @@ Figures measure(const QString& program, const QStringList& args, const QProcessE
     }
     if (callgrind) {
         QString err;
+        // Callgrind's total counts the instructions of every thread.
         run(QStringList{QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"),
                         QStringLiteral("--callgrind-out-file=/dev/null"), program}
                 << args << QStringLiteral("--measure-ms") << QStringLiteral("0"),
@@ -97,18 +109,27 @@ int main(int argc, char* argv[]) {
     QProcessEnvironment simulated = env;
     simulated.insert(QStringLiteral("KORVEX_SIMULATE"), QStringLiteral(KORVEX_SOURCE_DIR "/config/demo-transmitter.json"));
 
-    const Figures bare = measure(binary(QStringLiteral("bench_gui_bare_window")), {}, env, idleMs, callgrind);
+    const QString bareWindow = binary(QStringLiteral("bench_gui_bare_window"));
+    const Figures bare = measure(bareWindow, {}, env, idleMs, callgrind);
+    const Figures label = measure(bareWindow, {QStringLiteral("--label")}, env, 0, callgrind);
     const Figures start = measure(binary(QStringLiteral("korvex-assistant")), {}, simulated, 0, callgrind);
     Figures idle;
     if (idleMs > 0)
         idle = measure(binary(QStringLiteral("korvex-assistant")), {}, env, idleMs, false);
 
-    std::printf("start to first window      bare window      korvex-assistant   ratio\n");
-    std::printf("  instructions (callgrind) %-16lld %-18lld %.2f\n", static_cast<long long>(bare.instructions),
-                static_cast<long long>(start.instructions),
-                bare.instructions > 0 ? double(start.instructions) / bare.instructions : 0.0);
-    std::printf("  peak RSS (KiB)           %-16lld %-18lld %.2f\n", static_cast<long long>(bare.rssKb),
-                static_cast<long long>(start.rssKb), bare.rssKb > 0 ? double(start.rssKb) / bare.rssKb : 0.0);
+    const auto ratio = [](qint64 ours, qint64 yardstick) {
+        return ours > 0 && yardstick > 0 ? double(ours) / double(yardstick) : 0.0;
+    };
+    const auto row = [&](const char* what, qint64 Figures::*field) {
+        std::printf("  %-26s %-13lld %-13lld %-18lld %-11.2f %.2f\n", what, static_cast<long long>(bare.*field),
+                    static_cast<long long>(label.*field), static_cast<long long>(start.*field),
+                    ratio(start.*field, bare.*field), ratio(start.*field, label.*field));
+    };
+    std::printf("start to first window        empty window  Chinese label korvex-assistant   ratio/empty ratio/label\n");
+    row("instructions (callgrind)", &Figures::instructions);
+    row("peak RSS (KiB)", &Figures::rssKb);
+    row("CPU, all threads (ms)", &Figures::cpuMs);
+    row("shared libraries mapped", &Figures::libraries);
     if (idleMs > 0)
         std::printf("idle %d ms, no device: CPU %lld ms (bare window %lld ms) = %.3f %% of one core\n", idleMs,
                     static_cast<long long>(idle.idleCpuMs), static_cast<long long>(bare.idleCpuMs),

@@ -1,14 +1,12 @@
 #include "net/CurlTransfer.h"
 
 #include "app/DeployConfig.h"
+#include "net/CurlLibrary.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace {
 size_t appendToBuffer(char* data, size_t size, size_t count, void* userData) {
@@ -58,105 +56,112 @@ int checkStall(void* userData, curl_off_t, curl_off_t down, curl_off_t, curl_off
 }
 
 // libcurl copies string options, so the texts need not outlive the call.
-void setCommonOptions(CURL* curl, const QString& url, QByteArray* body, char* errorBuffer) {
+void setCommonOptions(const CurlLibrary::Api& c, CURL* curl, const QString& url, QByteArray* body, char* errorBuffer) {
     const QByteArray u = url.toUtf8();
     const QByteArray caFile = DeployConfig::instance().value(QStringLiteral("tls/caFile")).toLocal8Bit();
-    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CurlTransfer::ConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(CurlTransfer::MaxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    c.easy_setopt(curl, CURLOPT_URL, u.constData());
+    c.easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
+    c.easy_setopt(curl, CURLOPT_WRITEDATA, body);
+    c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CurlTransfer::ConnectTimeoutSeconds);
+    c.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(CurlTransfer::MaxBodyBytes));
+    c.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+        c.easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    c.easy_setopt(curl, CURLOPT_VERBOSE, 0L);
 }
 
-CurlTransfer::Result finish(CURL* curl, CURLcode code, const char* errorBuffer, QByteArray&& body) {
+CurlTransfer::Result finish(const CurlLibrary::Api& c, CURL* curl, CURLcode code, const char* errorBuffer, QByteArray&& body) {
     CurlTransfer::Result r;
     r.ok = code == CURLE_OK;
     if (!r.ok)
-        r.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        r.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : c.easy_strerror(code));
     if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED) {
         r.tooLarge = true;
         r.errorText = QStringLiteral("reply larger than %1 bytes").arg(CurlTransfer::MaxBodyBytes);
         body.clear();
     }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &r.totalSeconds);
+    c.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    c.easy_getinfo(curl, CURLINFO_TOTAL_TIME, &r.totalSeconds);
     curl_off_t uploaded = 0;
-    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    c.easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
     r.uploadedBytes = static_cast<double>(uploaded);
     r.body = std::move(body);
     return r;
 }
+
+// The loaded library, or null with the reason in r's error text.
+const CurlLibrary::Api* library(CurlTransfer::Result* r) {
+    const CurlLibrary::Api* c = CurlLibrary::api();
+    if (!c)
+        r->errorText = CurlLibrary::errorText();
+    return c;
+}
 } // namespace
 
-void CurlTransfer::ensureGlobalInit() {
-    // Global set-up once per process: initialising and cleaning up around every
-    // request is not safe while another thread (the start-up login) uses curl.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 CurlTransfer::Result CurlTransfer::get(const QString& url) {
-    ensureGlobalInit();
-    CURL* curl = curl_easy_init();
+    Result failed;
+    const CurlLibrary::Api* api = library(&failed);
+    if (!api)
+        return failed;
+    const CurlLibrary::Api& c = *api;
+    CURL* curl = c.easy_init();
     if (!curl) {
-        Result r;
-        r.errorText = QStringLiteral("curl_easy_init failed");
-        return r;
+        failed.errorText = QStringLiteral("curl_easy_init failed");
+        return failed;
     }
     QByteArray body;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    setCommonOptions(curl, url, &body, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TotalTimeoutSeconds);
-    const CURLcode code = curl_easy_perform(curl);
-    Result r = finish(curl, code, errorBuffer, std::move(body));
-    curl_easy_cleanup(curl);
+    setCommonOptions(c, curl, url, &body, errorBuffer);
+    c.easy_setopt(curl, CURLOPT_TIMEOUT, TotalTimeoutSeconds);
+    const CURLcode code = c.easy_perform(curl);
+    Result r = finish(c, curl, code, errorBuffer, std::move(body));
+    c.easy_cleanup(curl);
     return r;
 }
 
 CurlTransfer::Result CurlTransfer::uploadFile(const QString& url, const QString& filePath) {
-    ensureGlobalInit();
     Result r;
+    const CurlLibrary::Api* api = library(&r);
+    if (!api)
+        return r;
+    const CurlLibrary::Api& c = *api;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         r.errorText = QStringLiteral("cannot open ") + filePath;
         return r;
     }
-    CURL* curl = curl_easy_init();
+    CURL* curl = c.easy_init();
     if (!curl) {
         r.errorText = QStringLiteral("curl_easy_init failed");
         return r;
     }
     QByteArray body;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    setCommonOptions(curl, url, &body, errorBuffer);
+    setCommonOptions(c, curl, url, &body, errorBuffer);
     StallWatch watch;
     watch.sinceProgress.start();
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStall);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    c.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStall);
+    c.easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
+    c.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     // The file is streamed from a QFile so that any local path (also non-ASCII
     // ones) works and the whole file is never held in memory.
-    curl_mime* form = curl_mime_init(curl);
-    curl_mimepart* part = curl_mime_addpart(form);
-    curl_mime_name(part, "file");
-    curl_mime_filename(part, QFileInfo(filePath).fileName().toUtf8().constData());
-    curl_mime_data_cb(part, static_cast<curl_off_t>(file.size()), readFromFile, seekInFile, nullptr, &file);
-    curl_mime_type(part, "application/octet-stream");
-    curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+    curl_mime* form = c.mime_init(curl);
+    curl_mimepart* part = c.mime_addpart(form);
+    c.mime_name(part, "file");
+    c.mime_filename(part, QFileInfo(filePath).fileName().toUtf8().constData());
+    c.mime_data_cb(part, static_cast<curl_off_t>(file.size()), readFromFile, seekInFile, nullptr, &file);
+    c.mime_type(part, "application/octet-stream");
+    c.easy_setopt(curl, CURLOPT_MIMEPOST, form);
 
-    const CURLcode code = curl_easy_perform(curl);
-    r = finish(curl, code, errorBuffer, std::move(body));
+    const CURLcode code = c.easy_perform(curl);
+    r = finish(c, curl, code, errorBuffer, std::move(body));
     if (watch.stalled)
         r.errorText = QStringLiteral("no data moved for %1 s").arg(StallSeconds);
-    curl_mime_free(form);
-    curl_easy_cleanup(curl);
+    c.mime_free(form);
+    c.easy_cleanup(curl);
     return r;
 }

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Blocking transfers over libcurl: the web service GET with its total and
+// Blocking transfers over libcurl (loaded on the first transfer, see CurlLibrary): the web service GET with its total and
 // connect time-outs, and the multipart upload of one file. Peer and host
 // certificate checks stay on; tls/caFile adds a trusted CA.
 class CurlTransfer {
@@ -28,7 +28,4 @@ public:
     static Result get(const QString& url);
     // POSTs the file as the form part "file".
     static Result uploadFile(const QString& url, const QString& filePath);
-
-private:
-    static void ensureGlobalInit();
 };

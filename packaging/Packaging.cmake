@@ -19,6 +19,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/refserver/data/files/catalogue/Product_ID_List
 
 if(TARGET korvex-assistant)
     install(TARGETS korvex-assistant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The help video module, where the program looks for it (KORVEX_MODULE_DIR).
+    install(TARGETS korvex_helpvideo LIBRARY DESTINATION ${KORVEX_MODULE_INSTALL_DIR})
     if(KORVEX_QM)
         install(FILES ${KORVEX_QM} DESTINATION ${KORVEX_SHARE_DIR}/translations)
     endif()
@@ -61,9 +63,26 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.korvex.com/)
 # Library dependencies come from the binaries (dpkg-shlibdeps) and are added
 # to these: the database driver is a Qt plugin loaded at run time, which no
-# binary links, and the Chinese interface needs a CJK font.
+# binary links, libcurl is opened at its first use (CurlLibrary), and the
+# Chinese interface needs a CJK font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-mysql")
+if(TARGET korvex-assistant)
+    # The package that holds the libcurl.so.4 built against (libcurl4 or its
+    # successor under another name).
+    set(_curl_package libcurl4)
+    find_library(_curl_so4 NAMES libcurl.so.4)
+    find_program(_dpkg_query dpkg-query)
+    if(_curl_so4 AND _dpkg_query)
+        get_filename_component(_curl_real ${_curl_so4} REALPATH)
+        execute_process(COMMAND ${_dpkg_query} -S ${_curl_real} OUTPUT_VARIABLE _owner
+                        ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(_owner MATCHES "^([a-z0-9.+-]+)(:[a-z0-9]+)?: ")
+            set(_curl_package ${CMAKE_MATCH_1})
+        endif()
+    endif()
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${_curl_package}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/debian/postinst

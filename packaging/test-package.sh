@@ -15,7 +15,7 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 targets=(korvex-cli)
-if [ "$gui" = 1 ]; then targets+=(korvex-assistant korvex_package_icons); fi
+if [ "$gui" = 1 ]; then targets+=(korvex-assistant korvex_helpvideo korvex_package_icons); fi
 cmake --build "$bin" --target "${targets[@]}" >"$scratch/build.log" 2>&1 ||
     { tail -40 "$scratch/build.log"; fail "building the packaged programs"; }
 
@@ -37,12 +37,14 @@ depends=$(field Depends)
 echo "depends: $depends"
 # Computed from the binaries: the libraries the programs link must be there.
 # The command-line tool needs only the core, link and local-data libraries;
-# the network, database and web libraries come with the assistant.
+# the network, database and web libraries come with the assistant; libcurl,
+# opened at its first use, and the media libraries of the help video module
+# too.
 for lib in libqt5core5a libhidapi-hidraw0 libudev1 libc6 libqt5sql5-mysql; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib"
 done
 if [ "$gui" = 1 ]; then
-    for lib in libqt5widgets5 libqt5network5 libcurl4 libjsoncpp25; do
+    for lib in libqt5widgets5 libqt5network5 libcurl4 libjsoncpp25 libqt5multimedia5 libqt5multimediawidgets5; do
         grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib"
     done
 fi
@@ -69,6 +71,12 @@ if [ "$gui" = 1 ]; then
     for s in 16 32 48 64 128 256; do
         expect+=("/usr/share/icons/hicolor/${s}x${s}/apps/com.korvex.Assistant.png")
     done
+fi
+if [ "$gui" = 1 ]; then
+    # The help video module in the program's library folder (multiarch or not).
+    module=$(grep -E '^/usr/lib/([^/]+/)?korvex-assistant/korvex_helpvideo\.so$' "$scratch/files" || true)
+    [ -n "$module" ] || fail "missing in the package: the help video module"
+    expect+=("$module")
 fi
 for f in "${expect[@]}"; do
     grep -qxF "$f" "$scratch/files" || fail "missing in the package: $f"
@@ -119,6 +127,14 @@ done
 help=$("$root/usr/bin/korvex-cli" --help) || fail "installed korvex-cli --help failed"
 grep -q '^usage: korvex-cli' <<<"$help" || fail "installed korvex-cli --help printed: $help"
 grep -q '^  info' <<<"$help" || fail "installed korvex-cli lacks its commands"
+if [ "$gui" = 1 ]; then
+    # The installed program renders every window; the help video window comes
+    # from the module in its library folder.
+    QT_QPA_PLATFORM=offscreen KORVEX_DATA_ROOT="$scratch/data" \
+        "$root/usr/bin/korvex-assistant" --screenshot-dir "$scratch/shots" >"$scratch/shots.log" 2>&1 ||
+        { tail -20 "$scratch/shots.log"; fail "installed korvex-assistant --screenshot-dir"; }
+    [ -s "$scratch/shots/zh/dialog-help-video.png" ] || fail "installed program showed no help video window"
+fi
 
 dpkgr --purge korvex-assistant >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "dpkg --purge"; }
 left=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o ! -type d -print)

@@ -1,6 +1,7 @@
 #include "platform/ProcessFigures.h"
 
 #include <QFile>
+#include <QSet>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -27,4 +28,22 @@ qint64 ProcessFigures::cpuTimeMs() {
 #else
     return -1;
 #endif
+}
+
+int ProcessFigures::sharedLibraries() {
+    QFile f(QStringLiteral("/proc/self/maps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    QSet<QByteArray> files;
+    // "address perms offset dev inode path": a path with ".so" in its name.
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QByteArray path = line.mid(slash);
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        if (name.contains(".so"))
+            files.insert(path);
+    }
+    return files.size();
 }

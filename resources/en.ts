@@ -1520,6 +1520,10 @@ Quit this program, then run it to complete the upgrade.</translation>
         <source>不支持的帮助文件：%1</source>
         <translation>Unsupported help file: %1</translation>
     </message>
+    <message>
+        <source>无法打开视频播放器，请重新安装本程序。</source>
+        <translation>The video player cannot be opened. Please reinstall this program.</translation>
+    </message>
 </context>
 <context>
     <name>SelectWidgetForm</name>

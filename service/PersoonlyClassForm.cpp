@@ -4,6 +4,7 @@
 #include "service/Widget01Form.h"
 #include "service/Widget03Form.h"
 #include "service/Widget04Form.h"
+#include "ui/GuiLook.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/ProgramRestart.h"
 #include "ui/ShowToopTipsForm.h"
@@ -104,9 +105,7 @@ void PersoonlyClassForm::goToPage(int index) {
     if (index < 0 || index >= m_stack->count())
         return;
     for (int i = 0; i < 3; ++i) {
-        m_buttons[i]->setProperty("selected", i == index);
-        m_buttons[i]->style()->unpolish(m_buttons[i]);
-        m_buttons[i]->style()->polish(m_buttons[i]);
+        GuiLook::setStyleState(m_buttons[i], "selected", i == index);
     }
     m_stack->setCurrentIndex(index);
 }

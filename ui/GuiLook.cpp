@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
 
 // The artwork resource is named by the build (see the root CMakeLists).
 #define KORVEX_INIT_NAMED_RESOURCE(name) Q_INIT_RESOURCE(name)
@@ -20,10 +23,17 @@ void GuiLook::initResources() {
 #endif
 }
 
+namespace {
+QStringList fallbacks() {
+    QStringList out;
+    for (const char* family : GuiLook::FallbackFamilies)
+        out << QString::fromLatin1(family);
+    return out;
+}
+} // namespace
+
 QString GuiLook::fontFamily() {
-    static const QStringList candidates = {QString::fromLatin1(PreferredFamily),
-                                           QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-                                           QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans")};
+    static const QStringList candidates = QStringList{QString::fromLatin1(PreferredFamily)} + fallbacks();
     const QStringList installed = QFontDatabase().families();
     for (const QString& family : candidates)
         if (installed.contains(family, Qt::CaseInsensitive))
@@ -48,9 +58,17 @@ void GuiLook::apply(QApplication& app) {
     initResources();
     // Forms name the preferred family; where it is missing the fallbacks stand
     // in, so Chinese never turns into empty boxes.
-    QFont::insertSubstitutions(QString::fromLatin1(PreferredFamily),
-                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans")});
+    QFont::insertSubstitutions(QString::fromLatin1(PreferredFamily), fallbacks());
     app.setFont(font(12));
     app.setStyleSheet(styleSheet());
+}
+
+void GuiLook::setStyleState(QWidget* widget, const char* name, const QVariant& value) {
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }

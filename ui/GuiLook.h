@@ -4,6 +4,8 @@
 #include <QString>
 
 class QApplication;
+class QVariant;
+class QWidget;
 
 // The program's common look: compiled-in resources, the font (with a CJK
 // fallback where the preferred family is missing) and the one shared style
@@ -11,6 +13,10 @@ class QApplication;
 class GuiLook {
 public:
     static constexpr const char* PreferredFamily = "Microsoft YaHei UI";
+    // Installed families with Chinese glyphs that stand in for it, best first
+    // (the start-up benchmark's yardstick draws its text in the same one).
+    static constexpr const char* FallbackFamilies[] = {"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei",
+                                                       "Noto Sans"};
 
     // Registers the resources compiled into the GUI library.
     static void initResources();
@@ -23,4 +29,9 @@ public:
     static QFont font(int pixelSize = 12);
     // The shared style sheet (empty when the resource is missing).
     static QString styleSheet();
+    // Sets a dynamic property the style sheet reads (`selected`, `hovered`
+    // ...) and polishes the widget again when the value changed. A widget
+    // not polished yet reads it at its first polish: polishing under the
+    // style sheet is costly, so it is not done twice.
+    static void setStyleState(QWidget* widget, const char* name, const QVariant& value);
 };

@@ -10,6 +10,7 @@
 #include "service/PersoonlyClassForm.h"
 #include "service/ProductWidgetForm.h"
 #include "service/RepairWidgetForm.h"
+#include "ui/GuiLook.h"
 #include "ui/ProcessLauncher.h"
 #include "device/DeviceHotPlug.h"
 #include "ui/QDevicesWidgetForm.h"
@@ -59,28 +60,18 @@ MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget
     ui->PersonalBtn->installEventFilter(this);
     setPersonalHover(false);
 
-    m_personal = new PersoonlyClassForm;
-    connect(m_personal, &PersoonlyClassForm::ReturnSignal, this, &MainWidget::onPersonReturn);
     m_home = new QHomeWidgetForm(this);
     connect(m_home, &QHomeWidgetForm::onSetCurrentIndex, this, &MainWidget::onDealCurretIndex);
-    m_devices = new QDevicesWidgetForm(this);
-    connect(m_home, &QHomeWidgetForm::onInitDeviceBtn, m_devices, &QDevicesWidgetForm::onInitBtn);
-    // A transmitter that returns (after an update, or plugged in again) is
-    // asked for its identity; the update page then shows what it reported.
-    connect(m_home->hotPlug(), &DeviceHotPlug::identityQueryFinished, m_devices,
-            &QDevicesWidgetForm::refreshUpdatePage);
-    m_repair = new RepairWidgetForm(this);
-    m_faq = new FAQuestionWidgetForm(this);
-    m_product = new ProductWidgetForm(this);
+    connect(m_home, &QHomeWidgetForm::onInitDeviceBtn, this,
+            [this](const QString& file, const QString& expor, const QString& impor) {
+                m_deviceButtons = QStringList{file, expor, impor};
+                if (m_devices)
+                    m_devices->onInitBtn(file, expor, impor);
+            });
     ui->stackedWidget->addWidget(m_home);
-    ui->stackedWidget->addWidget(m_devices);
-    ui->stackedWidget->addWidget(m_repair);
-    ui->stackedWidget->addWidget(m_faq);
-    ui->stackedWidget->addWidget(m_product);
-
-    onDealCurretIndex(0);
-    if (DataManager::instance()->useSecondaryServer)
-        ui->RepairBtn->hide();
+    // Stand-ins keep the page numbers until the pages are built.
+    for (int i = 1; i < 5; ++i)
+        ui->stackedWidget->addWidget(new QWidget);
 
     onDealCurretIndex(0);
     m_timer = new QTimer(this);
@@ -115,6 +106,66 @@ QPushButton* MainWidget::pageButton(int index) const {
 
 int MainWidget::currentPage() const { return ui->stackedWidget->currentIndex(); }
 
+void MainWidget::ensurePage(int index) {
+    QWidget* page = nullptr;
+    switch (index) {
+    case 1:
+        if (m_devices)
+            return;
+        m_devices = new QDevicesWidgetForm(this);
+        // As it would stand had it been built with the window: the home
+        // page's reset and the buttons of the transmitter present.
+        m_devices->resetButtons(100);
+        if (m_deviceButtons.size() == 3)
+            m_devices->onInitBtn(m_deviceButtons.at(0), m_deviceButtons.at(1), m_deviceButtons.at(2));
+        // A transmitter that returns (after an update, or plugged in again) is
+        // asked for its identity; the update page then shows what it reported.
+        connect(m_home->hotPlug(), &DeviceHotPlug::identityQueryFinished, m_devices,
+                &QDevicesWidgetForm::refreshUpdatePage);
+        page = m_devices;
+        break;
+    case 2:
+        if (m_repair)
+            return;
+        page = m_repair = new RepairWidgetForm(this);
+        break;
+    case 3:
+        if (m_faq)
+            return;
+        page = m_faq = new FAQuestionWidgetForm(this);
+        break;
+    case 4:
+        if (m_product)
+            return;
+        page = m_product = new ProductWidgetForm(this);
+        break;
+    default:
+        return;
+    }
+    QWidget* standIn = ui->stackedWidget->widget(index);
+    ui->stackedWidget->insertWidget(index, page);
+    ui->stackedWidget->removeWidget(standIn);
+    delete standIn;
+}
+
+QDevicesWidgetForm* MainWidget::devicePage() {
+    ensurePage(1);
+    return m_devices;
+}
+
+FAQuestionWidgetForm* MainWidget::faqPage() {
+    ensurePage(3);
+    return m_faq;
+}
+
+PersoonlyClassForm* MainWidget::personalCentre() {
+    if (!m_personal) {
+        m_personal = new PersoonlyClassForm;
+        connect(m_personal, &PersoonlyClassForm::ReturnSignal, this, &MainWidget::onPersonReturn);
+    }
+    return m_personal;
+}
+
 void MainWidget::setBackground() {
     QPalette pal = palette();
     const QPixmap image(QStringLiteral(":/Img/BackgroudImage.jpg"));
@@ -141,17 +192,13 @@ void MainWidget::setSimulated(bool simulated) {
 }
 
 void MainWidget::setPageButtonSelected(QPushButton* button, bool selected) {
-    button->setProperty("selected", selected);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    GuiLook::setStyleState(button, "selected", selected);
 }
 
 void MainWidget::setPersonalHover(bool hovered) {
     QPushButton* b = ui->PersonalBtn;
     b->setIcon(QIcon(hovered ? QStringLiteral(":/Img/personMainMouse.png") : QStringLiteral(":/Img/personMain.png")));
-    b->setProperty("hovered", hovered);
-    b->style()->unpolish(b);
-    b->style()->polish(b);
+    GuiLook::setStyleState(b, "hovered", hovered);
 }
 
 void MainWidget::leaveLinkMode() {
@@ -186,7 +233,7 @@ void MainWidget::onMenuBtnFunction() {
     const int index = name.toInt(&ok);
     if (!name.isValid() || !ok)
         return;
-    m_personal->goToPage(index);
+    personalCentre()->goToPage(index);
     QWidget* main = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<MainWidget*>(w)) {
@@ -201,13 +248,15 @@ void MainWidget::onMenuBtnFunction() {
     m_personal->show();
     hide();
     leaveLinkMode();
-    m_devices->stepBack();
+    if (m_devices)
+        m_devices->stepBack();
 }
 
 void MainWidget::onPersonReturn() {
     show();
     onDealCurretIndex(0);
-    m_personal->hide();
+    if (m_personal)
+        m_personal->hide();
 }
 
 void MainWidget::onDealCurretIndex(int index) {
@@ -215,9 +264,11 @@ void MainWidget::onDealCurretIndex(int index) {
         setPageButtonSelected(pageButton(i), false);
     if (QPushButton* button = pageButton(index)) {
         setPageButtonSelected(button, true);
+        ensurePage(index);
         ui->stackedWidget->setCurrentIndex(index);
         if (index == 0) {
-            m_devices->resetButtons(100);
+            if (m_devices)
+                m_devices->resetButtons(100);
         } else if (index == 1) {
             m_devices->refreshUpdatePage();
             m_devices->stepBack();

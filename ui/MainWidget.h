@@ -2,6 +2,7 @@
 
 #include "ui/WindowDrag.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class FAQuestionWidgetForm;
@@ -21,7 +22,9 @@ class MainWidget;
 // The main window: a frameless 1016 x 626 frame with five pages in a stack,
 // the bottom page buttons, the personal-centre menu and its own minimise and
 // close buttons. Every navigation away from a device view asks the
-// transmitter to leave PC-link mode (0x6C, link mode 1).
+// transmitter to leave PC-link mode (0x6C, link mode 1). Only the home page
+// is built with the window; the others and the personal centre are built
+// when they are first shown (or asked for), which keeps the start short.
 class MainWidget : public QWidget {
     Q_OBJECT
 public:
@@ -34,9 +37,10 @@ public:
     void setSimulated(bool simulated);
 
     QHomeWidgetForm* homePage() const { return m_home; }
-    QDevicesWidgetForm* devicePage() const { return m_devices; }
-    FAQuestionWidgetForm* faqPage() const { return m_faq; }
-    PersoonlyClassForm* personalCentre() const { return m_personal; }
+    // These build their page if it has not been shown yet.
+    QDevicesWidgetForm* devicePage();
+    FAQuestionWidgetForm* faqPage();
+    PersoonlyClassForm* personalCentre();
     QMenu* personalMenu() const { return m_menu; }
     int currentPage() const;
 
@@ -63,14 +67,19 @@ private:
     void setPersonalHover(bool hovered);
     void leaveLinkMode();
     QPushButton* pageButton(int index) const;
+    // Builds page `index` of the stack in place of its stand-in.
+    void ensurePage(int index);
 
     Ui::MainWidget* ui;
-    QHomeWidgetForm* m_home;
-    QDevicesWidgetForm* m_devices;
-    RepairWidgetForm* m_repair;
-    FAQuestionWidgetForm* m_faq;
-    ProductWidgetForm* m_product;
-    PersoonlyClassForm* m_personal;
+    QHomeWidgetForm* m_home = nullptr;
+    QDevicesWidgetForm* m_devices = nullptr;
+    RepairWidgetForm* m_repair = nullptr;
+    FAQuestionWidgetForm* m_faq = nullptr;
+    ProductWidgetForm* m_product = nullptr;
+    PersoonlyClassForm* m_personal = nullptr;
+    // The home page's last word on the device page's transfer buttons
+    // (firmware, export, import), for a device page built after it.
+    QStringList m_deviceButtons;
     QMenu* m_menu = nullptr;
     QTimer* m_timer = nullptr;
     WindowDrag m_drag;

@@ -11,6 +11,7 @@
 #include "model/OutputStartForm.h"
 #include "net/WebService.h"
 #include "platform/Deadline.h"
+#include "ui/GuiLook.h"
 #include "ui/ShowToopTipsForm.h"
 #include "update/UpdateWidgetForm.h"
 
@@ -52,9 +53,7 @@ int QDevicesWidgetForm::currentInnerPage() const { return ui->stackedWidget->cur
 void QDevicesWidgetForm::highlight(int index) {
     QPushButton* buttons[] = {ui->pushButton01, ui->pushButton02, ui->pushButton03};
     for (int i = 0; i < 3; ++i) {
-        buttons[i]->setProperty("selected", i == index);
-        buttons[i]->style()->unpolish(buttons[i]);
-        buttons[i]->style()->polish(buttons[i]);
+        GuiLook::setStyleState(buttons[i], "selected", i == index);
     }
 }
 

@@ -24,7 +24,7 @@
 #include "ui/ShowToopTipsForm.h"
 #include "update/ProgressForm.h"
 #include "update/QGifWidgetForm.h"
-#include "update/QVideoWidgetForm.h"
+#include "update/HelpVideoWindow.h"
 #include "update/SelectUpdateForm.h"
 
 #include <QApplication>
@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTranslator>
+
+#include <memory>
 
 namespace {
 void settle() {
@@ -257,10 +259,16 @@ bool ScreenshotRenderer::render(bool english) {
             gif.hide();
         }
         if (ok) {
-            QVideoWidgetForm video(QString(), &main);
-            video.show();
-            ok = save(&video, language, QStringLiteral("dialog-help-video"));
-            video.hide();
+            QString error;
+            const std::unique_ptr<QDialog> video(HelpVideoWindow::create(QString(), &main, &error));
+            if (video) {
+                video->show();
+                ok = save(video.get(), language, QStringLiteral("dialog-help-video"));
+                video->hide();
+            } else {
+                ok = false;
+                m_error = error;
+            }
         }
     }
 

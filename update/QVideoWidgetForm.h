@@ -13,9 +13,11 @@ class QPushButton;
 class QVideoWidget;
 
 // The help video window: plays one local file at once; `start` toggles
-// pause and play, `sureBtn` stops and closes.
+// pause and play, `sureBtn` stops and closes. It lives in the help video
+// module with the media libraries (HelpVideoWindow opens it).
 class QVideoWidgetForm : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(bool playing READ isPlaying)
 public:
     explicit QVideoWidgetForm(const QString& path, QWidget* parent = nullptr);
     ~QVideoWidgetForm() override;

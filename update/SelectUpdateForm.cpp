@@ -8,7 +8,7 @@
 #include "ui/ShowToopTipsForm.h"
 #include "update/HelpFile.h"
 #include "update/QGifWidgetForm.h"
-#include "update/QVideoWidgetForm.h"
+#include "update/HelpVideoWindow.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -21,6 +21,8 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 SelectUpdateForm::FolderAsker& folderAsker() {
@@ -241,8 +243,11 @@ void SelectUpdateForm::helpBtn() {
         ProcessLauncher::instance()->openUrl(QUrl::fromLocalFile(path));
         break;
     case HelpFile::Video: {
-        QVideoWidgetForm video(path, mainWindow(this));
-        video.exec();
+        const std::unique_ptr<QDialog> video(HelpVideoWindow::create(path, mainWindow(this)));
+        if (video)
+            video->exec();
+        else
+            notice(tr("无法打开视频播放器，请重新安装本程序。"));
         break;
     }
     case HelpFile::Animation: {

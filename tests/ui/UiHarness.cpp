@@ -123,6 +123,9 @@ GuiTestEnvironment::GuiTestEnvironment() {
     Platform::setDocumentsOverride(m_root.path());
     dm->initDirectories(false);
     dm->networkWarningPending = false;
+    // Modules the program loads at run time (the help video window) are
+    // built beside it.
+    QCoreApplication::addLibraryPath(QStringLiteral(KORVEX_BINARY_DIR));
 }
 
 GuiTestEnvironment::~GuiTestEnvironment() {

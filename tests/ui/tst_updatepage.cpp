@@ -15,7 +15,7 @@
 #include "ui/ShowToopTipsForm.h"
 #include "update/ProgressForm.h"
 #include "update/QGifWidgetForm.h"
-#include "update/QVideoWidgetForm.h"
+#include "update/HelpVideoWindow.h"
 #include "update/SelectUpdateForm.h"
 #include "update/UpdateWidgetForm.h"
 #include "virtualtx/VirtualFlash.h"
@@ -125,7 +125,7 @@ private:
                     QTest::qFail(qPrintable(QStringLiteral("release %1 not offered").arg(release)), __FILE__, __LINE__);
                 UiHarness::clickButton(guard, QStringLiteral("sureBtn"));
             });
-        } else if (qobject_cast<QGifWidgetForm*>(w) || qobject_cast<QVideoWidgetForm*>(w)) {
+        } else if (qobject_cast<QGifWidgetForm*>(w) || w->inherits("QVideoWidgetForm")) {
             windows << QString::fromLatin1(w->metaObject()->className());
             QPointer<QWidget> guard(w);
             QTimer::singleShot(0, this, [guard] {
@@ -615,13 +615,18 @@ private slots:
         QVERIFY(updateModeEntries(*link).isEmpty());
     }
 
-    // The sample help video plays in the video window; the start button pauses and resumes it.
+    // The sample help video plays in the video window from its module; the
+    // start button pauses and resumes it.
     void helpVideoPlays() {
         const QString local = catalogueDir.filePath(QStringLiteral("Update_Video.mp4"));
         QVERIFY(UiHarness::fetch(QUrl(server.baseUrl() + QStringLiteral("files/docs/Update_Video.mp4")), local));
-        QVideoWidgetForm video(local, page.get());
+        QString error;
+        const std::unique_ptr<QDialog> window(HelpVideoWindow::create(local, page.get(), &error));
+        QVERIFY2(window, qPrintable(error));
+        QDialog& video = *window;
+        QCOMPARE(video.metaObject()->className(), "QVideoWidgetForm");
         video.show();
-        QMediaPlayer* player = video.player();
+        auto* player = video.findChild<QMediaPlayer*>();
         QVERIFY(player);
         QTRY_VERIFY_WITH_TIMEOUT(player->state() == QMediaPlayer::PlayingState &&
                                      (player->mediaStatus() == QMediaPlayer::BufferedMedia ||
@@ -630,10 +635,10 @@ private slots:
         QCOMPARE(player->error(), QMediaPlayer::NoError);
         QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, 10000);
         QVERIFY(UiHarness::clickButton(&video, QStringLiteral("start")));
-        QVERIFY(!video.isPlaying());
+        QVERIFY(!video.property("playing").toBool());
         QTRY_COMPARE(player->state(), QMediaPlayer::PausedState);
         QVERIFY(UiHarness::clickButton(&video, QStringLiteral("start")));
-        QVERIFY(video.isPlaying());
+        QVERIFY(video.property("playing").toBool());
         QTRY_COMPARE(player->state(), QMediaPlayer::PlayingState);
         QVERIFY(UiHarness::clickButton(&video, QStringLiteral("sureBtn")));
         QVERIFY(!video.isVisible());
