@@ -14,7 +14,11 @@
 #
 # Sizes and layout (images are plain pictures without words, so every label
 # comes from the widget's translated text):
-#   BackgroudImage.jpg        1016 x 626 window background
+#   frameTop.rgb32, frameBottom.rgb32   1016 x 48 and 1016 x 72: the title
+#                             row and the bottom row of the main window's
+#                             1016 x 626 background (the page area covers the
+#                             rest). Bare pixels, compiled in uncompressed, so
+#                             that the window paints them without decoding.
 #   <Page>Widget[No].png      120 x 64 bottom page button; the 24 px icon sits
 #                             at the top (y 8..32), the widget's text belongs
 #                             below it (padding-top about 34 px). "No" is the
@@ -84,7 +88,9 @@ set(_card "#F5F7FA")
 set(_white "#FFFFFF")
 set(_blue "#1E7BFF")        # accent on light cards
 
-korvex_art(BackgroudImage.jpg 1016x626 --background "#0F1B2D" --quality 94 background.svg)
+# The strips keep the look the background had as one JPG picture.
+korvex_art(frameTop.rgb32 1016x626 --background "#0F1B2D" --through-jpeg 94 --rows 0,48 background.svg)
+korvex_art(frameBottom.rgb32 1016x626 --background "#0F1B2D" --through-jpeg 94 --rows 554,72 background.svg)
 korvex_art(newGroundBack.png 440x600 login-background.svg)
 
 # Bottom page buttons: the picture names keep the page words of the layout.
@@ -120,7 +126,12 @@ korvex_art(appIcon.png 256x256 app-icon.svg)
 set(_qrc_lines "<RCC>\n    <qresource prefix=\"/\">\n")
 set(_outputs)
 foreach(_f ${KORVEX_ARTWORK_FILES})
-    string(APPEND _qrc_lines "        <file>${_f}</file>\n")
+    if(_f MATCHES "\\.rgb32$")
+        # Never compressed: painted straight from the program's data.
+        string(APPEND _qrc_lines "        <file threshold=\"100\">${_f}</file>\n")
+    else()
+        string(APPEND _qrc_lines "        <file>${_f}</file>\n")
+    endif()
     list(APPEND _outputs ${KORVEX_ARTWORK_OUT}/${_f})
 endforeach()
 string(APPEND _qrc_lines "        <file alias=\"Img/appIcon.svg\">${KORVEX_ARTWORK_ICON_SVG}</file>\n")

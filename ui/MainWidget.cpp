@@ -25,9 +25,28 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QStyle>
 #include <QTimer>
+
+namespace {
+// A background strip compiled in as bare pixels (see resources/Artwork.cmake):
+// painted from the program's own data, nothing decoded or copied.
+QImage frameStrip(const QString& path) {
+    const QResource resource(path);
+    const qint64 rowBytes = qint64(MainWidget::FrameWidth) * 4;
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < rowBytes || resource.size() % rowBytes != 0)
+        return QImage();
+    const QImage strip(resource.data(), MainWidget::FrameWidth, int(resource.size() / rowBytes), int(rowBytes),
+                       QImage::Format_RGB32);
+    // Pixels are read as 32-bit words: a strip that lies unaligned is copied.
+    return reinterpret_cast<quintptr>(resource.data()) % alignof(quint32) == 0 ? strip : strip.copy();
+}
+} // namespace
 
 MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget) {
     ui->setupUi(this);
@@ -167,20 +186,26 @@ PersoonlyClassForm* MainWidget::personalCentre() {
 }
 
 void MainWidget::setBackground() {
-    QPalette pal = palette();
-    const QPixmap image(QStringLiteral(":/Img/BackgroudImage.jpg"));
-    if (!image.isNull()) {
-        pal.setBrush(QPalette::Window,
-                     QBrush(image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    } else {
-        // Until the picture is there the frame keeps its colours.
+    m_frameTop = frameStrip(QStringLiteral(":/Img/frameTop.rgb32"));
+    m_frameBottom = frameStrip(QStringLiteral(":/Img/frameBottom.rgb32"));
+    // paintEvent covers every pixel: nothing needs filling first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MainWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const int bottomRow = height() - m_frameBottom.height();
+    const QRect middle(0, m_frameTop.height(), width(), bottomRow - m_frameTop.height());
+    // The page area covers the middle; without the pictures the frame keeps
+    // its colours everywhere.
+    if (event->region().intersects(middle)) {
         QLinearGradient gradient(0, 0, 0, height());
         gradient.setColorAt(0, QColor(0x0F, 0x1B, 0x2D));
         gradient.setColorAt(1, QColor(0x18, 0x30, 0x4F));
-        pal.setBrush(QPalette::Window, QBrush(gradient));
+        painter.fillRect(middle, gradient);
     }
-    setPalette(pal);
-    setAutoFillBackground(true);
+    painter.drawImage(0, 0, m_frameTop);
+    painter.drawImage(0, bottomRow, m_frameBottom);
 }
 
 void MainWidget::setSimulated(bool simulated) {

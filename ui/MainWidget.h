@@ -2,6 +2,7 @@
 
 #include "ui/WindowDrag.h"
 
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
@@ -29,6 +30,8 @@ class MainWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int NetworkCheckIntervalMs = 10000;
+    // The window's fixed width, and the width of its background strips.
+    static constexpr int FrameWidth = 1016;
 
     explicit MainWidget(QWidget* parent = nullptr);
     ~MainWidget() override;
@@ -60,6 +63,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void setBackground();
@@ -83,4 +87,7 @@ private:
     QMenu* m_menu = nullptr;
     QTimer* m_timer = nullptr;
     WindowDrag m_drag;
+    // The background's title and bottom rows: the page area hides the rest.
+    QImage m_frameTop;
+    QImage m_frameBottom;
 };

@@ -14,9 +14,20 @@
 //                          360/N degrees per frame around the image centre
 //   --delay CS             time per GIF frame in hundredths of a second
 //   --quality Q            JPG quality (0..100)
+//   --through-jpeg Q       the picture is compressed as JPG at quality Q and
+//                          decoded again before it is written (a part of a
+//                          JPG picture keeps its look pixel for pixel)
+//   --rows FIRST,COUNT     only these rows of the picture are written
+//
+// A PNG with a background is written opaque (no alpha channel). OUT ending
+// in .rgb32 gets the bare pixels of an opaque picture, row after row, each a
+// 32-bit 0xffRRGGBB in the machine's byte order (QImage::Format_RGB32), with
+// no header: a program paints them from its resources without decoding.
 
 #include "GifWriter.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QImage>
@@ -95,6 +106,9 @@ int main(int argc, char **argv)
     int frames = 0;
     int delay = 5;
     int quality = 92;
+    int throughJpeg = -1;
+    int firstRow = 0;
+    int rowCount = -1;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (args.isEmpty())
@@ -113,6 +127,15 @@ int main(int argc, char **argv)
         } else if (option == QLatin1String("--quality")) {
             quality = value.toInt(&ok);
             ok = ok && quality >= 0 && quality <= 100;
+        } else if (option == QLatin1String("--through-jpeg")) {
+            throughJpeg = value.toInt(&ok);
+            ok = ok && throughJpeg >= 0 && throughJpeg <= 100;
+        } else if (option == QLatin1String("--rows")) {
+            const QStringList parts = value.split(QLatin1Char(','));
+            bool okCount = false;
+            firstRow = parts.value(0).toInt(&ok);
+            rowCount = parts.value(1).toInt(&okCount);
+            ok = ok && okCount && parts.size() == 2 && firstRow >= 0 && rowCount >= 1;
         } else {
             return fail(QStringLiteral("unknown option ") + option);
         }
@@ -133,10 +156,17 @@ int main(int argc, char **argv)
     const QString suffix = QFileInfo(out).suffix().toLower();
     const bool gif = suffix == QLatin1String("gif");
     const bool jpg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-    if ((gif || jpg) && !background.isValid())
+    const bool raw = suffix == QLatin1String("rgb32");
+    if ((gif || jpg || raw) && !background.isValid())
         return fail(QStringLiteral("an opaque format needs --background"));
     if (frames > 0 && !gif)
         return fail(QStringLiteral("--frames needs a .gif output"));
+    if (rowCount > 0 && firstRow + rowCount > size.height())
+        return fail(QStringLiteral("--rows lie outside the picture"));
+    if ((throughJpeg >= 0 || rowCount > 0) && gif)
+        return fail(QStringLiteral("--through-jpeg and --rows need a still picture"));
+    if (throughJpeg >= 0 && !background.isValid())
+        return fail(QStringLiteral("--through-jpeg needs --background"));
 
     QList<Layer> layers;
     for (const QString &text : args) {
@@ -168,8 +198,30 @@ int main(int argc, char **argv)
             return fail(out + QStringLiteral(": ") + error);
         return 0;
     }
-    const QImage result = jpg ? images.first().convertToFormat(QImage::Format_RGB32)
-                              : images.first().convertToFormat(QImage::Format_ARGB32);
+    QImage result = background.isValid() ? images.first().convertToFormat(QImage::Format_RGB32)
+                                         : images.first().convertToFormat(QImage::Format_ARGB32);
+    if (throughJpeg >= 0) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        if (!result.save(&buffer, "JPG", throughJpeg))
+            return fail(QStringLiteral("cannot compress as JPG"));
+        result = QImage::fromData(buffer.data(), "JPG").convertToFormat(QImage::Format_RGB32);
+        if (result.size() != size)
+            return fail(QStringLiteral("cannot decode the JPG again"));
+    }
+    if (rowCount > 0)
+        result = result.copy(0, firstRow, size.width(), rowCount);
+    if (raw) {
+        QFile file(out);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(QStringLiteral("cannot write ") + out);
+        for (int y = 0; y < result.height(); ++y) {
+            const qint64 length = qint64(result.width()) * 4;
+            if (file.write(reinterpret_cast<const char *>(result.constScanLine(y)), length) != length)
+                return fail(QStringLiteral("cannot write ") + out);
+        }
+        return file.flush() ? 0 : fail(QStringLiteral("cannot write ") + out);
+    }
     if (!result.save(out, jpg ? "JPG" : "PNG", jpg ? quality : -1))
         return fail(QStringLiteral("cannot write ") + out);
     return 0;

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMovie>
 #include <QPainter>
+#include <QResource>
 #include <QSet>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -20,6 +21,8 @@ class TestArtwork : public QObject
 private slots:
     void pictureLoads_data();
     void pictureLoads();
+    void frameStripsAreBarePixels_data();
+    void frameStripsAreBarePixels();
     void pageButtonStatesDiffer_data();
     void pageButtonStatesDiffer();
     void progressAnimationMoves();
@@ -41,7 +44,6 @@ struct Expected
 };
 
 const Expected kPictures[] = {
-    {":/Img/BackgroudImage.jpg", 1016, 626, true},
     {":/Img/HomeWidget.png", 120, 64, false},
     {":/Img/HomeWidgetNo.png", 120, 64, false},
     {":/Img/DevicesWidget.png", 120, 64, false},
@@ -67,6 +69,12 @@ const Expected kPictures[] = {
     {":/Img/miniBtn.png", 32, 32, false},
     {":/Img/miniBtnMouse.png", 32, 32, false},
     {":/Img/appIcon.png", 256, 256, false},
+};
+
+// The main window's background rows, painted from bare pixels.
+const Expected kFrameStrips[] = {
+    {":/Img/frameTop.rgb32", 1016, 48, true},
+    {":/Img/frameBottom.rgb32", 1016, 72, true},
 };
 
 // Share of pixels that carry some paint: an empty or wholly transparent
@@ -102,6 +110,8 @@ QStringList TestArtwork::expectedPaths()
     QStringList paths;
     for (const Expected &e : kPictures)
         paths << QString::fromLatin1(e.path);
+    for (const Expected &e : kFrameStrips)
+        paths << QString::fromLatin1(e.path);
     return paths;
 }
 
@@ -132,6 +142,36 @@ void TestArtwork::pictureLoads()
         QVERIFY2(share > 0.01, qPrintable(QString::number(share)));
     // A picture of one flat colour is a failed rendering, not artwork.
     QVERIFY(distinctColours(image) > 2);
+}
+
+void TestArtwork::frameStripsAreBarePixels_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    for (const Expected &e : kFrameStrips)
+        QTest::newRow(e.path) << QString::fromLatin1(e.path) << QSize(e.width, e.height);
+}
+
+void TestArtwork::frameStripsAreBarePixels()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    // Compressed, the window could not paint them from the program's data.
+    const QResource resource(path);
+    QVERIFY2(resource.isValid(), qPrintable(path));
+    QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(resource.size(), qint64(size.width()) * size.height() * 4);
+    const QImage strip(resource.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+    // Opaque words (0xffRRGGBB in the machine's order) of the frame's dark
+    // colours, with the artwork's gradient and lines on them.
+    for (int y = 0; y < strip.height(); ++y) {
+        for (int x = 0; x < strip.width(); ++x) {
+            const QRgb pixel = reinterpret_cast<const QRgb *>(strip.constScanLine(y))[x];
+            QCOMPARE(qAlpha(pixel), 255);
+            QVERIFY2(qGray(pixel) < 96, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(distinctColours(strip) > 2);
 }
 
 void TestArtwork::pageButtonStatesDiffer_data()
