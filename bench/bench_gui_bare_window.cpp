@@ -1,5 +1,6 @@
 // The yardsticks of the interface measurements: the widget toolkit showing
-// one 1016 x 626 window, reporting like `korvex-assistant --measure-ms`.
+// one 1016 x 626 window, reporting like `korvex-assistant --measure-ms`
+// (figures taken once the window has painted).
 // Plain, the window is empty and draws no text. With --label it shows one
 // line of Chinese in the program's font, so that it pays for the font
 // database and for shaping and drawing text as the program does.
@@ -9,6 +10,7 @@
 #include "ui/GuiLook.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QTimer>
@@ -29,6 +31,38 @@ QString programFamily() {
             return family;
     return QApplication::font().family();
 }
+void reportFigures(int idleMs) {
+    const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
+    std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld libraries=%d\n",
+                static_cast<long long>(ProcessFigures::peakRssKb()), static_cast<long long>(cpuAtShow),
+                ProcessFigures::sharedLibraries());
+    std::fflush(stdout);
+    QTimer::singleShot(idleMs, [idleMs, cpuAtShow] {
+        std::printf("idle wall-ms=%d cpu-ms=%lld\n", idleMs,
+                    static_cast<long long>(ProcessFigures::cpuTimeMs() - cpuAtShow));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+
+// As the program does: the figures are taken once the window has painted.
+class FirstPaintReport : public QObject {
+public:
+    FirstPaintReport(QWidget* window, int idleMs) : QObject(window), m_idleMs(idleMs) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, [idleMs = m_idleMs] { reportFigures(idleMs); });
+        }
+        return false;
+    }
+
+private:
+    int m_idleMs;
+};
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -46,19 +80,7 @@ int main(int argc, char* argv[]) {
         w = std::make_unique<QWidget>();
     }
     w->resize(1016, 626);
+    new FirstPaintReport(w.get(), idleMs);
     w->show();
-    QTimer::singleShot(0, [idleMs] {
-        const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
-        std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld libraries=%d\n",
-                    static_cast<long long>(ProcessFigures::peakRssKb()), static_cast<long long>(cpuAtShow),
-                    ProcessFigures::sharedLibraries());
-        std::fflush(stdout);
-        QTimer::singleShot(idleMs, [idleMs, cpuAtShow] {
-            std::printf("idle wall-ms=%d cpu-ms=%lld\n", idleMs,
-                        static_cast<long long>(ProcessFigures::cpuTimeMs() - cpuAtShow));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
-    });
     return app.exec();
 }
