@@ -43,7 +43,9 @@ bool hasOption(int argc, char* argv[], const char* name) {
 
 // "--measure-ms N": once the first window has painted, print the peak memory
 // and CPU time so far, stay idle for N ms, print the CPU time spent idle, end.
-void reportFigures(int idleMs) {
+// Kept a function of its own: bench_gui_startup counts instructions up to
+// its start.
+Q_NEVER_INLINE void reportFigures(int idleMs) {
     const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
     std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld libraries=%d\n",
                 static_cast<long long>(ProcessFigures::peakRssKb()), static_cast<long long>(cpuAtShow),

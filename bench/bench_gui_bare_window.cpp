@@ -31,7 +31,9 @@ QString programFamily() {
             return family;
     return QApplication::font().family();
 }
-void reportFigures(int idleMs) {
+// Kept a function of its own: bench_gui_startup counts instructions up to
+// its start.
+Q_NEVER_INLINE void reportFigures(int idleMs) {
     const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
     std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld libraries=%d\n",
                 static_cast<long long>(ProcessFigures::peakRssKb()), static_cast<long long>(cpuAtShow),

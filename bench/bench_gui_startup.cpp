@@ -5,7 +5,8 @@
 // text drawing as the program does). Instructions under callgrind (every
 // thread), peak resident memory, CPU time of every thread to the first
 // window and shared libraries mapped, each with its ratio to both
-// yardsticks. With --idle-ms N it also reports the CPU time the main window
+// yardsticks; every figure is taken when the window has painted for the
+// first time. With --idle-ms N it also reports the CPU time the main window
 // spends idle (no device) over N ms.
 //
 //   bench_gui_startup [--idle-ms 60000] [--no-callgrind]
@@ -70,13 +71,20 @@ Figures measure(const QString& program, const QStringList& args, const QProcessE
         f.idleCpuMs = number(out, QStringLiteral("idle wall-ms=\\d+ cpu-ms=(\\d+)"));
     }
     if (callgrind) {
+        // Every thread's instructions up to the report of the first window:
+        // callgrind writes a first part when the report begins, so that the
+        // end of the run (idle time, tear-down) is not counted.
+        QTemporaryDir dumps;
+        const QString out = dumps.filePath(QStringLiteral("callgrind.out"));
         QString err;
-        // Callgrind's total counts the instructions of every thread.
         run(QStringList{QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"),
-                        QStringLiteral("--callgrind-out-file=/dev/null"), program}
+                        QStringLiteral("--callgrind-out-file=") + out, QStringLiteral("--dump-before=*reportFigures*"),
+                        program}
                 << args << QStringLiteral("--measure-ms") << QStringLiteral("0"),
             env, &err);
-        f.instructions = number(err, QStringLiteral("Collected : (\\d+)"));
+        QFile first(out + QStringLiteral(".1"));
+        if (first.open(QIODevice::ReadOnly))
+            f.instructions = number(QString::fromLatin1(first.readAll()), QStringLiteral("\\nsummary: (\\d+)"));
     }
     return f;
 }
