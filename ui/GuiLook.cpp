@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QStringList>
 #include <QStyle>
 #include <QVariant>
@@ -45,6 +46,15 @@ QFont GuiLook::font(int pixelSize) {
     QFont f(fontFamily());
     f.setPixelSize(pixelSize);
     return f;
+}
+
+QPixmap GuiLook::picture(const QString& path) {
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QPixmap();
+    QImageReader reader(path, path.mid(dot + 1).toLatin1().toLower());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QString GuiLook::styleSheet() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 
 class QApplication;
@@ -27,6 +28,10 @@ public:
     // the first installed fallback that has Chinese glyphs.
     static QString fontFamily();
     static QFont font(int pixelSize = 12);
+    // A picture by its path, read in the format its name ends in (null when
+    // it cannot be read). Left to guess, the image reader loads every image
+    // plug-in to ask each whether it knows the file.
+    static QPixmap picture(const QString& path);
     // The shared style sheet (empty when the resource is missing).
     static QString styleSheet();
     // Sets a dynamic property the style sheet reads (`selected`, `hovered`

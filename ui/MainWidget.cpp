@@ -11,6 +11,7 @@
 #include "service/ProductWidgetForm.h"
 #include "service/RepairWidgetForm.h"
 #include "ui/GuiLook.h"
+#include "ui/PageButton.h"
 #include "ui/ProcessLauncher.h"
 #include "device/DeviceHotPlug.h"
 #include "ui/QDevicesWidgetForm.h"
@@ -56,8 +57,12 @@ MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget
     setWindowTitle(QStringLiteral("KORVEX Assistant"));
 
     setBackground();
+    // The pictures keep the page words of the artwork's names.
+    const char* pictureWords[] = {"Home", "Devices", "Repair", "FAQuestion", "Prodect"};
     for (int i = 0; i < 5; ++i) {
-        QPushButton* button = pageButton(i);
+        PageButton* button = pageButton(i);
+        button->setPictures(QStringLiteral(":/Img/%1WidgetNo.png").arg(QLatin1String(pictureWords[i])),
+                            QStringLiteral(":/Img/%1Widget.png").arg(QLatin1String(pictureWords[i])));
         button->setProperty("name", i);
         connect(button, &QPushButton::clicked, this, &MainWidget::onBtnBottomFunction);
     }
@@ -106,7 +111,7 @@ MainWidget::~MainWidget() {
     delete ui;
 }
 
-QPushButton* MainWidget::pageButton(int index) const {
+PageButton* MainWidget::pageButton(int index) const {
     switch (index) {
     case 0:
         return ui->HomeBtn;
@@ -222,7 +227,8 @@ void MainWidget::setPageButtonSelected(QPushButton* button, bool selected) {
 
 void MainWidget::setPersonalHover(bool hovered) {
     QPushButton* b = ui->PersonalBtn;
-    b->setIcon(QIcon(hovered ? QStringLiteral(":/Img/personMainMouse.png") : QStringLiteral(":/Img/personMain.png")));
+    b->setIcon(QIcon(GuiLook::picture(hovered ? QStringLiteral(":/Img/personMainMouse.png")
+                                              : QStringLiteral(":/Img/personMain.png"))));
     GuiLook::setStyleState(b, "hovered", hovered);
 }
 

@@ -8,6 +8,7 @@
 
 class FAQuestionWidgetForm;
 class PersoonlyClassForm;
+class PageButton;
 class ProductWidgetForm;
 class QDevicesWidgetForm;
 class QHomeWidgetForm;
@@ -70,7 +71,7 @@ private:
     void setPageButtonSelected(QPushButton* button, bool selected);
     void setPersonalHover(bool hovered);
     void leaveLinkMode();
-    QPushButton* pageButton(int index) const;
+    PageButton* pageButton(int index) const;
     // Builds page `index` of the stack in place of its stand-in.
     void ensurePage(int index);
 

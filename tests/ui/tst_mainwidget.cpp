@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -55,6 +56,46 @@ private slots:
         QCOMPARE(selectedButtons(w), QStringList{"HomeBtn"});
         QCOMPARE(w.personalMenu()->actions().size(), 4);
         QCOMPARE(button(w, "PersonalBtn")->text(), QStringLiteral("个人中心"));
+    }
+
+    // The page buttons paint their pictures themselves: the plain (accent)
+    // icon for the selected page and under the mouse, the muted one else.
+    void pageButtonPictures() {
+        GuiTestEnvironment env;
+        // The program's look: the style sheet draws the buttons see-through.
+        qApp->setStyleSheet(GuiLook::styleSheet());
+        const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        MainWidget w;
+        w.show();
+        const auto iconIs = [&w](const char* name) {
+            QPushButton* b = button(w, name);
+            const QImage icon = w.grab(QRect(b->mapTo(&w, QPoint(48, 8)), QSize(24, 24))).toImage();
+            int accent = 0, muted = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x) {
+                    const QRgb p = icon.pixel(x, y);
+                    accent += qRed(p) < 100 && qGreen(p) > 110 && qBlue(p) > 220;
+                    muted += qRed(p) > 140 && qGreen(p) > 150 && qBlue(p) > 170;
+                }
+            if (accent > 8 && muted == 0)
+                return QStringLiteral("accent");
+            if (muted > 8 && accent == 0)
+                return QStringLiteral("muted");
+            return QStringLiteral("accent %1 muted %2").arg(accent).arg(muted);
+        };
+        QCOMPARE(iconIs("HomeBtn"), QStringLiteral("accent"));
+        QCOMPARE(iconIs("FAQuestionBtn"), QStringLiteral("muted"));
+        w.onDealCurretIndex(3);
+        QCOMPARE(iconIs("HomeBtn"), QStringLiteral("muted"));
+        QCOMPARE(iconIs("FAQuestionBtn"), QStringLiteral("accent"));
+        QCOMPARE(iconIs("ProductBtn"), QStringLiteral("muted"));
+        // Hovering counts, as for the style sheet, in the active window.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseMove(button(w, "ProductBtn"), QPoint(60, 32));
+        QTRY_COMPARE(iconIs("ProductBtn"), QStringLiteral("accent"));
+        QTest::mouseMove(&w, QPoint(500, 200));
+        QTRY_COMPARE(iconIs("ProductBtn"), QStringLiteral("muted"));
     }
 
     void repairButtonAlwaysHidden_data() {
