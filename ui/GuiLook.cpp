@@ -1,6 +1,7 @@
 #include "ui/GuiLook.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImageReader>
@@ -64,13 +65,75 @@ QString GuiLook::styleSheet() {
     return QString::fromUtf8(f.readAll());
 }
 
+QString GuiLook::startStyleSheet() {
+    const QString sheet = styleSheet();
+    const QString begin = QStringLiteral("/* [start] */");
+    const QString end = QStringLiteral("/* [/start] */");
+    QString out;
+    for (int from = sheet.indexOf(begin); from >= 0; from = sheet.indexOf(begin, from)) {
+        from += begin.size();
+        const int to = sheet.indexOf(end, from);
+        if (to < 0)
+            break;
+        out += sheet.midRef(from, to - from);
+        from = to + end.size();
+    }
+    return out;
+}
+
+namespace {
+bool wholeSheetApplied = false;
+
+// The forms the start blocks are written for.
+bool drawsFromStartBlocks(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const char* className = w->metaObject()->className();
+        if (w->objectName() == QLatin1String(className))
+            return qstrcmp(className, "MainWidget") == 0 || qstrcmp(className, "QHomeWidgetForm") == 0 ||
+                   qstrcmp(className, "InitForm") == 0;
+    }
+    return false;
+}
+
+// Puts the whole sheet in force before the first widget that may need it
+// is polished (the application's event filters see the polish request
+// before the widget's style does).
+class WholeSheetOnDemand : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() &&
+            !drawsFromStartBlocks(static_cast<QWidget*>(watched))) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            GuiLook::applyWholeStyleSheet();
+        }
+        return false;
+    }
+};
+} // namespace
+
+bool GuiLook::wholeStyleSheetApplied() { return wholeSheetApplied; }
+
+void GuiLook::applyWholeStyleSheet() {
+    if (wholeSheetApplied)
+        return;
+    wholeSheetApplied = true;
+    qApp->setStyleSheet(styleSheet());
+}
+
 void GuiLook::apply(QApplication& app) {
     initResources();
     // Forms name the preferred family; where it is missing the fallbacks stand
     // in, so Chinese never turns into empty boxes.
     QFont::insertSubstitutions(QString::fromLatin1(PreferredFamily), fallbacks());
     app.setFont(font(12));
-    app.setStyleSheet(styleSheet());
+    if (wholeSheetApplied) {
+        app.setStyleSheet(styleSheet());
+        return;
+    }
+    app.setStyleSheet(startStyleSheet());
+    app.installEventFilter(new WholeSheetOnDemand(&app));
 }
 
 void GuiLook::setStyleState(QWidget* widget, const char* name, const QVariant& value) {

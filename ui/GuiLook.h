@@ -21,7 +21,8 @@ public:
 
     // Registers the resources compiled into the GUI library.
     static void initResources();
-    // Resources, font and style sheet for the whole application.
+    // Resources, font and style sheet for the whole application (see
+    // startStyleSheet()).
     static void apply(QApplication& app);
 
     // The font family actually used: the preferred one when installed, else
@@ -34,6 +35,15 @@ public:
     static QPixmap picture(const QString& path);
     // The shared style sheet (empty when the resource is missing).
     static QString styleSheet();
+    // Its blocks between [start] marks, in the sheet's order: all that the
+    // start-up form and the main window's frame and home page draw from.
+    static QString startStyleSheet();
+    // apply() starts with the start blocks alone; the whole sheet comes into
+    // force (once, for the whole application) when a widget is polished that
+    // belongs to no form of the start (a form being a widget whose object
+    // name is its class name, as the style sheet addresses them).
+    static bool wholeStyleSheetApplied();
+    static void applyWholeStyleSheet();
     // Sets a dynamic property the style sheet reads (`selected`, `hovered`
     // ...) and polishes the widget again when the value changed. A widget
     // not polished yet reads it at its first polish: polishing under the

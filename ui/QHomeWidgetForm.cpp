@@ -63,7 +63,7 @@ int nameProperty(QObject* sender, bool* ok) {
 } // namespace
 
 QHomeWidgetForm::QHomeWidgetForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::QHomeWidgetForm), m_tip(new ShowToopTipsForm(this)),
+    : QWidget(parent), ui(new Ui::QHomeWidgetForm),
       m_hotPlug(new DeviceHotPlug(this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground, true);
@@ -103,6 +103,13 @@ QHomeWidgetForm::QHomeWidgetForm(QWidget* parent)
 
 QHomeWidgetForm::~QHomeWidgetForm() { delete ui; }
 
+ShowToopTipsForm* QHomeWidgetForm::tip() {
+    // Built when first needed: most starts never show it.
+    if (!m_tip)
+        m_tip = new ShowToopTipsForm(this);
+    return m_tip;
+}
+
 void QHomeWidgetForm::buildLinkButtons() {
     const DataManager* dm = DataManager::instance();
     const auto add = [this](QLayout* layout, const QList<LinkEntry>& entries, void (QHomeWidgetForm::*slot)()) {
@@ -127,8 +134,8 @@ bool QHomeWidgetForm::isDeviceConnected() {
     if (deviceAttached)
         return true;
     emit onSetCurrentIndex(0);
-    m_tip->setShowText(tr("提示"), tr("未检测到联机设备，请将设备连接电脑再试！"), tr("确定"));
-    m_tip->exec();
+    tip()->setShowText(tr("提示"), tr("未检测到联机设备，请将设备连接电脑再试！"), tr("确定"));
+    tip()->exec();
     return false;
 }
 
@@ -232,8 +239,8 @@ void QHomeWidgetForm::onDealHomeBtn() {
         emit onSetCurrentIndex(1);
         return;
     }
-    m_tip->setShowText(tr("提示"), tr("未检测到联机设备，请将设备连接电脑再试！"), tr("确定"));
-    const int result = m_tip->exec();
+    tip()->setShowText(tr("提示"), tr("未检测到联机设备，请将设备连接电脑再试！"), tr("确定"));
+    const int result = tip()->exec();
     if (result == QDialog::Accepted && !m_tip->isClosed())
         return;
     emit onSetCurrentIndex(1);

@@ -83,7 +83,9 @@ private:
     static bool openLink(const QString& link);
 
     Ui::QHomeWidgetForm* ui;
-    ShowToopTipsForm* m_tip;
+    ShowToopTipsForm* tip();
+
+    ShowToopTipsForm* m_tip = nullptr;
     DeviceHotPlug* m_hotPlug;
     QTimer m_slideTimer;
     int m_slideIndex = 0;
