@@ -8,6 +8,8 @@
 #include <QMovie>
 #include <QPainter>
 #include <QResource>
+
+#include <cstring>
 #include <QSet>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -161,12 +163,16 @@ void TestArtwork::frameStripsAreBarePixels()
     QVERIFY2(resource.isValid(), qPrintable(path));
     QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
     QCOMPARE(resource.size(), qint64(size.width()) * size.height() * 4);
-    const QImage strip(resource.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+    // Read into an image of its own: the resource's bytes need not lie on a
+    // 32-bit boundary.
+    QImage strip(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(strip.scanLine(y), resource.data() + qint64(y) * size.width() * 4, size_t(size.width()) * 4);
     // Opaque words (0xffRRGGBB in the machine's order) of the frame's dark
     // colours, with the artwork's gradient and lines on them.
     for (int y = 0; y < strip.height(); ++y) {
         for (int x = 0; x < strip.width(); ++x) {
-            const QRgb pixel = reinterpret_cast<const QRgb *>(strip.constScanLine(y))[x];
+            const QRgb pixel = strip.pixel(x, y);
             QCOMPARE(qAlpha(pixel), 255);
             QVERIFY2(qGray(pixel) < 96, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
         }
