@@ -94,11 +94,25 @@ QHomeWidgetForm::QHomeWidgetForm(QWidget* parent)
     m_slideTimer.setInterval(SlideIntervalMs);
     connect(&m_slideTimer, &QTimer::timeout, this, &QHomeWidgetForm::handleTimeout);
     m_slideTimer.start();
+    // A page on screen looks for the transmitter once it has been drawn (see
+    // paintEvent); one not shown when the event loop first turns, at once.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            startDetection();
+    });
+}
+
+void QHomeWidgetForm::startDetection() {
+    if (m_detectionStarted)
+        return;
+    m_detectionStarted = true;
 #ifdef _WIN32
     m_hotPlug->start(winId()); // device messages come to this window
 #else
     m_hotPlug->start();
 #endif
+    // The first look at once, not a poll interval later.
+    m_hotPlug->handleTimeoutDevice();
 }
 
 QHomeWidgetForm::~QHomeWidgetForm() { delete ui; }
@@ -300,6 +314,10 @@ bool QHomeWidgetForm::eventFilter(QObject* watched, QEvent* event) {
 
 void QHomeWidgetForm::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
+    // Device detection begins once the page has been drawn: the window
+    // comes up first, then the transmitter is looked for.
+    if (!m_detectionStarted)
+        QTimer::singleShot(0, this, &QHomeWidgetForm::startDetection);
     if (m_slideScaled.isNull())
         return;
     QPainter p(this);

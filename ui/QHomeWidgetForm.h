@@ -61,6 +61,8 @@ public slots:
     void handleTimeout();
     void onDealHomeBtn();
     void handleTimeoutDevice();
+    // Starts watching for the transmitter (done after the page's first paint).
+    void startDetection();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +89,7 @@ private:
 
     ShowToopTipsForm* m_tip = nullptr;
     DeviceHotPlug* m_hotPlug;
+    bool m_detectionStarted = false;
     QTimer m_slideTimer;
     int m_slideIndex = 0;
     QString m_slideFile;
