@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QResource>
 #include <QStringList>
 #include <QStyle>
 #include <QVariant>
@@ -56,6 +57,17 @@ QPixmap GuiLook::picture(const QString& path) {
     QImageReader reader(path, path.mid(dot + 1).toLatin1().toLower());
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
+}
+
+QImage GuiLook::barePixels(const QString& path, int width, QImage::Format format) {
+    const QResource resource(path);
+    const qint64 rowBytes = qint64(width) * 4;
+    if (width < 1 || !resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < rowBytes || resource.size() % rowBytes != 0)
+        return QImage();
+    const QImage image(resource.data(), width, int(resource.size() / rowBytes), int(rowBytes), format);
+    // Pixels are read as 32-bit words: a picture that lies unaligned is copied.
+    return reinterpret_cast<quintptr>(resource.data()) % alignof(quint32) == 0 ? image : image.copy();
 }
 
 QString GuiLook::styleSheet() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -33,6 +34,10 @@ public:
     // it cannot be read). Left to guess, the image reader loads every image
     // plug-in to ask each whether it knows the file.
     static QPixmap picture(const QString& path);
+    // A picture compiled in as bare pixels of `format`, `width` pixels a row
+    // (see resources/Artwork.cmake): painted from the program's own data,
+    // nothing decoded. Null when missing or compressed.
+    static QImage barePixels(const QString& path, int width, QImage::Format format);
     // The shared style sheet (empty when the resource is missing).
     static QString styleSheet();
     // Its blocks between [start] marks, in the sheet's order: all that the

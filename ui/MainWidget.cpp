@@ -29,25 +29,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QResource>
 #include <QStyle>
 #include <QTimer>
-
-namespace {
-// A background strip compiled in as bare pixels (see resources/Artwork.cmake):
-// painted from the program's own data, nothing decoded or copied.
-QImage frameStrip(const QString& path) {
-    const QResource resource(path);
-    const qint64 rowBytes = qint64(MainWidget::FrameWidth) * 4;
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
-        resource.size() < rowBytes || resource.size() % rowBytes != 0)
-        return QImage();
-    const QImage strip(resource.data(), MainWidget::FrameWidth, int(resource.size() / rowBytes), int(rowBytes),
-                       QImage::Format_RGB32);
-    // Pixels are read as 32-bit words: a strip that lies unaligned is copied.
-    return reinterpret_cast<quintptr>(resource.data()) % alignof(quint32) == 0 ? strip : strip.copy();
-}
-} // namespace
 
 MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget) {
     ui->setupUi(this);
@@ -61,8 +44,8 @@ MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget
     const char* pictureWords[] = {"Home", "Devices", "Repair", "FAQuestion", "Prodect"};
     for (int i = 0; i < 5; ++i) {
         PageButton* button = pageButton(i);
-        button->setPictures(QStringLiteral(":/Img/%1WidgetNo.png").arg(QLatin1String(pictureWords[i])),
-                            QStringLiteral(":/Img/%1Widget.png").arg(QLatin1String(pictureWords[i])));
+        button->setPictures(QStringLiteral(":/Img/%1WidgetNo.argb32").arg(QLatin1String(pictureWords[i])),
+                            QStringLiteral(":/Img/%1Widget.argb32").arg(QLatin1String(pictureWords[i])));
         button->setProperty("name", i);
         connect(button, &QPushButton::clicked, this, &MainWidget::onBtnBottomFunction);
     }
@@ -191,8 +174,9 @@ PersoonlyClassForm* MainWidget::personalCentre() {
 }
 
 void MainWidget::setBackground() {
-    m_frameTop = frameStrip(QStringLiteral(":/Img/frameTop.rgb32"));
-    m_frameBottom = frameStrip(QStringLiteral(":/Img/frameBottom.rgb32"));
+    // Bare pixels compiled in (see resources/Artwork.cmake).
+    m_frameTop = GuiLook::barePixels(QStringLiteral(":/Img/frameTop.rgb32"), FrameWidth, QImage::Format_RGB32);
+    m_frameBottom = GuiLook::barePixels(QStringLiteral(":/Img/frameBottom.rgb32"), FrameWidth, QImage::Format_RGB32);
     // paintEvent covers every pixel: nothing needs filling first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -227,8 +211,10 @@ void MainWidget::setPageButtonSelected(QPushButton* button, bool selected) {
 
 void MainWidget::setPersonalHover(bool hovered) {
     QPushButton* b = ui->PersonalBtn;
-    b->setIcon(QIcon(GuiLook::picture(hovered ? QStringLiteral(":/Img/personMainMouse.png")
-                                              : QStringLiteral(":/Img/personMain.png"))));
+    const QImage icon = GuiLook::barePixels(hovered ? QStringLiteral(":/Img/personMainMouse.argb32")
+                                                    : QStringLiteral(":/Img/personMain.argb32"),
+                                            PersonIconSize, QImage::Format_ARGB32_Premultiplied);
+    b->setIcon(QIcon(QPixmap::fromImage(icon)));
     GuiLook::setStyleState(b, "hovered", hovered);
 }
 

@@ -33,6 +33,8 @@ public:
     static constexpr int NetworkCheckIntervalMs = 10000;
     // The window's fixed width, and the width of its background strips.
     static constexpr int FrameWidth = 1016;
+    // The personal centre button's icon, square.
+    static constexpr int PersonIconSize = 24;
 
     explicit MainWidget(QWidget* parent = nullptr);
     ~MainWidget() override;

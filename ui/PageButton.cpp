@@ -11,8 +11,8 @@ PageButton::PageButton(QWidget* parent) : QPushButton(parent) {}
 void PageButton::setPictures(const QString& normal, const QString& active) {
     m_normalPath = normal;
     m_activePath = active;
-    m_normal = QPixmap();
-    m_active = QPixmap();
+    m_normal = QImage();
+    m_active = QImage();
     update();
 }
 
@@ -27,13 +27,14 @@ bool PageButton::showsActivePicture() const {
 
 void PageButton::paintEvent(QPaintEvent* event) {
     const bool active = showsActivePicture();
-    QPixmap& picture = active ? m_active : m_normal;
+    QImage& picture = active ? m_active : m_normal;
     if (picture.isNull())
-        picture = GuiLook::picture(active ? m_activePath : m_normalPath);
+        picture = GuiLook::barePixels(active ? m_activePath : m_normalPath, PictureWidth,
+                                      QImage::Format_ARGB32_Premultiplied);
     if (!picture.isNull()) {
         // At the top, centred, under the text.
         QPainter painter(this);
-        painter.drawPixmap((width() - picture.width()) / 2, 0, picture);
+        painter.drawImage((width() - picture.width()) / 2, 0, picture);
     }
     QPushButton::paintEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QPushButton>
 #include <QString>
 
@@ -16,7 +16,10 @@ class PageButton : public QPushButton {
 public:
     explicit PageButton(QWidget* parent = nullptr);
 
-    // Resource paths of the pictures; each is read when first shown.
+    static constexpr int PictureWidth = 120;
+
+    // Resource paths of the pictures, bare premultiplied pixels PictureWidth
+    // wide (painted from the program's data); each is read when first shown.
     void setPictures(const QString& normal, const QString& active);
     // Whether it shows the plain picture now (selected or under the mouse).
     bool showsActivePicture() const;
@@ -27,6 +30,6 @@ protected:
 private:
     QString m_normalPath;
     QString m_activePath;
-    QPixmap m_normal;
-    QPixmap m_active;
+    QImage m_normal;
+    QImage m_active;
 };

@@ -23,6 +23,9 @@
 // in .rgb32 gets the bare pixels of an opaque picture, row after row, each a
 // 32-bit 0xffRRGGBB in the machine's byte order (QImage::Format_RGB32), with
 // no header: a program paints them from its resources without decoding.
+// OUT ending in .argb32 gets the bare pixels of a picture with alpha the same
+// way, premultiplied (QImage::Format_ARGB32_Premultiplied): exactly what the
+// PNG of the same picture becomes once read and made a pixmap.
 
 #include "GifWriter.h"
 
@@ -157,6 +160,7 @@ int main(int argc, char **argv)
     const bool gif = suffix == QLatin1String("gif");
     const bool jpg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
     const bool raw = suffix == QLatin1String("rgb32");
+    const bool rawAlpha = suffix == QLatin1String("argb32");
     if ((gif || jpg || raw) && !background.isValid())
         return fail(QStringLiteral("an opaque format needs --background"));
     if (frames > 0 && !gif)
@@ -211,7 +215,9 @@ int main(int argc, char **argv)
     }
     if (rowCount > 0)
         result = result.copy(0, firstRow, size.width(), rowCount);
-    if (raw) {
+    if (rawAlpha) // through the PNG's own pixels, so both paint the same
+        result = result.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (raw || rawAlpha) {
         QFile file(out);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(QStringLiteral("cannot write ") + out);

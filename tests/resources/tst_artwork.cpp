@@ -25,6 +25,8 @@ private slots:
     void pictureLoads();
     void frameStripsAreBarePixels_data();
     void frameStripsAreBarePixels();
+    void barePicturesMatchTheirPng_data();
+    void barePicturesMatchTheirPng();
     void pageButtonStatesDiffer_data();
     void pageButtonStatesDiffer();
     void progressAnimationMoves();
@@ -74,6 +76,28 @@ const Expected kPictures[] = {
 };
 
 // The main window's background rows, painted from bare pixels.
+// Bare premultiplied pixels of a picture with alpha, beside its PNG.
+struct BarePicture
+{
+    const char *path;
+    const char *png;
+};
+
+const BarePicture kBarePictures[] = {
+    {":/Img/HomeWidget.argb32", ":/Img/HomeWidget.png"},
+    {":/Img/HomeWidgetNo.argb32", ":/Img/HomeWidgetNo.png"},
+    {":/Img/DevicesWidget.argb32", ":/Img/DevicesWidget.png"},
+    {":/Img/DevicesWidgetNo.argb32", ":/Img/DevicesWidgetNo.png"},
+    {":/Img/RepairWidget.argb32", ":/Img/RepairWidget.png"},
+    {":/Img/RepairWidgetNo.argb32", ":/Img/RepairWidgetNo.png"},
+    {":/Img/FAQuestionWidget.argb32", ":/Img/FAQuestionWidget.png"},
+    {":/Img/FAQuestionWidgetNo.argb32", ":/Img/FAQuestionWidgetNo.png"},
+    {":/Img/ProdectWidget.argb32", ":/Img/ProdectWidget.png"},
+    {":/Img/ProdectWidgetNo.argb32", ":/Img/ProdectWidgetNo.png"},
+    {":/Img/personMain.argb32", ":/Img/personMain.png"},
+    {":/Img/personMainMouse.argb32", ":/Img/personMainMouse.png"},
+};
+
 const Expected kFrameStrips[] = {
     {":/Img/frameTop.rgb32", 1016, 48, true},
     {":/Img/frameBottom.rgb32", 1016, 72, true},
@@ -113,6 +137,8 @@ QStringList TestArtwork::expectedPaths()
     for (const Expected &e : kPictures)
         paths << QString::fromLatin1(e.path);
     for (const Expected &e : kFrameStrips)
+        paths << QString::fromLatin1(e.path);
+    for (const BarePicture &e : kBarePictures)
         paths << QString::fromLatin1(e.path);
     return paths;
 }
@@ -178,6 +204,32 @@ void TestArtwork::frameStripsAreBarePixels()
         }
     }
     QVERIFY(distinctColours(strip) > 2);
+}
+
+void TestArtwork::barePicturesMatchTheirPng_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("png");
+    for (const BarePicture &e : kBarePictures)
+        QTest::newRow(e.path) << QString::fromLatin1(e.path) << QString::fromLatin1(e.png);
+}
+
+void TestArtwork::barePicturesMatchTheirPng()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, png);
+    // Painted instead of the PNG, they must paint the same: the PNG's pixels
+    // as a pixmap holds them (premultiplied), uncompressed in the program.
+    const QImage expected = QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY2(!expected.isNull(), qPrintable(png));
+    const QResource resource(path);
+    QVERIFY2(resource.isValid(), qPrintable(path));
+    QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(resource.size(), qint64(expected.width()) * expected.height() * 4);
+    QImage bare(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < bare.height(); ++y)
+        std::memcpy(bare.scanLine(y), resource.data() + qint64(y) * bare.width() * 4, size_t(bare.width()) * 4);
+    QCOMPARE(bare, expected);
 }
 
 void TestArtwork::pageButtonStatesDiffer_data()
