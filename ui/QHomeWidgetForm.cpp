@@ -3,6 +3,7 @@
 
 #include "data/DataManager.h"
 #include "platform/DeviceRemovalMonitor.h"
+#include "ui/GuiLook.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/ShowToopTipsForm.h"
 
@@ -268,19 +269,16 @@ void QHomeWidgetForm::showDevice(const QStringList& model) {
                          model.value(DeviceHotPlug::ImportFlag));
     ui->deviceBtn->setIcon(QIcon(modelPicture(model.value(DeviceHotPlug::Name))));
     ui->deviceBtn->setText(tr("联机设备设置"));
-    ui->deviceBtn->setProperty("attached", true);
     ui->deviceBtn->setToolTip(model.value(DeviceHotPlug::Name));
-    style()->unpolish(ui->deviceBtn);
-    style()->polish(ui->deviceBtn);
+    GuiLook::setStyleState(ui->deviceBtn, "attached", true);
 }
 
 void QHomeWidgetForm::showNoDevice() {
     ui->deviceBtn->setIcon(QIcon(transmitterOutline(false)));
     ui->deviceBtn->setText(tr("未检测到设备"));
-    ui->deviceBtn->setProperty("attached", false);
     ui->deviceBtn->setToolTip(QString());
-    style()->unpolish(ui->deviceBtn);
-    style()->polish(ui->deviceBtn);
+    // Polished again only when shown already and the state changed.
+    GuiLook::setStyleState(ui->deviceBtn, "attached", false);
 }
 
 void QHomeWidgetForm::onDeviceRemoved(DeviceHotPlug::RemovalNotice notice) {
