@@ -46,7 +46,10 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Gui Svg)
 add_executable(korvex-rasterise
     ${CMAKE_CURRENT_LIST_DIR}/rasteriser/main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rasteriser/GifWriter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rasteriser/GifWriter.h)
+    ${CMAKE_CURRENT_LIST_DIR}/rasteriser/GifWriter.h
+    ${CMAKE_CURRENT_LIST_DIR}/../ui/TransmitterOutline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../ui/TransmitterOutline.h)
+target_include_directories(korvex-rasterise PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(korvex-rasterise PRIVATE Qt5::Gui Qt5::Svg)
 
 set(KORVEX_ARTWORK_FILES)
@@ -107,6 +110,8 @@ endforeach()
 
 korvex_art(personMain.png 24x24 icons/person.svg=${_accent})
 korvex_art(personMainMouse.png 24x24 icons/person.svg=${_white})
+# The home page's "no device" outline, drawn by the program's own code.
+korvex_art(deviceAbsent.argb32 300x150 --outline absent)
 korvex_art(personMain.argb32 24x24 icons/person.svg=${_accent})
 korvex_art(personMainMouse.argb32 24x24 icons/person.svg=${_white})
 korvex_art(closeBtn.png 32x32 icons/close.svg@6,6,20,20=${_muted})

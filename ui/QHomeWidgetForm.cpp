@@ -6,6 +6,7 @@
 #include "ui/GuiLook.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/ShowToopTipsForm.h"
+#include "ui/TransmitterOutline.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -19,27 +20,16 @@
 int QHomeWidgetForm::slideCounter = 0;
 
 namespace {
-// Our own neutral transmitter outline, for a model without a downloaded
-// picture and, faded, for "no device".
+// The outline, faded for "no device": compiled in as bare pixels (drawn
+// by the artwork build with the same code), drawn here only without them.
 QPixmap transmitterOutline(bool present) {
-    const int w = QHomeWidgetForm::DevicePictureWidth, h = QHomeWidgetForm::DevicePictureHeight;
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(present ? 1.0 : 0.4);
-    const QColor line(present ? QColor(0x1E, 0x7B, 0xFF) : QColor(0x6B, 0x72, 0x80));
-    p.setPen(QPen(line, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    // Antenna, body, two sticks and a display.
-    p.drawLine(QPointF(w * 0.74, 38), QPointF(w * 0.84, 8));
-    p.drawRoundedRect(QRectF(w * 0.18, 38, w * 0.64, 100), 22, 22);
-    p.drawEllipse(QPointF(w * 0.33, 92), 22, 22);
-    p.drawEllipse(QPointF(w * 0.67, 92), 22, 22);
-    p.drawEllipse(QPointF(w * 0.33, 92), 4, 4);
-    p.drawEllipse(QPointF(w * 0.67, 92), 4, 4);
-    p.drawRoundedRect(QRectF(w * 0.42, 52, w * 0.16, 22), 4, 4);
-    return pm;
+    QImage image;
+    if (!present)
+        image = GuiLook::barePixels(QStringLiteral(":/Img/deviceAbsent.argb32"), TransmitterOutline::Width,
+                                    QImage::Format_ARGB32_Premultiplied);
+    if (image.size() != QSize(TransmitterOutline::Width, TransmitterOutline::Height))
+        image = TransmitterOutline::draw(present);
+    return QPixmap::fromImage(image);
 }
 
 // The model's picture from the data tree, fitted into 300 x 150.

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include "ui/TransmitterOutline.h"
 #include <QWidget>
 
 class ShowToopTipsForm;
@@ -26,8 +28,8 @@ class QHomeWidgetForm : public QWidget {
 public:
     static constexpr int SlideIntervalMs = 500;
     static constexpr int SlideTicks = 7; // the slide changes every 7 ticks
-    static constexpr int DevicePictureWidth = 300;
-    static constexpr int DevicePictureHeight = 150;
+    static constexpr int DevicePictureWidth = TransmitterOutline::Width;
+    static constexpr int DevicePictureHeight = TransmitterOutline::Height;
 
     explicit QHomeWidgetForm(QWidget* parent = nullptr);
     ~QHomeWidgetForm() override;

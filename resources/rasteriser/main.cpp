@@ -18,6 +18,10 @@
 //                          decoded again before it is written (a part of a
 //                          JPG picture keeps its look pixel for pixel)
 //   --rows FIRST,COUNT     only these rows of the picture are written
+//   --outline absent|present  the home page's transmitter outline is drawn
+//                          first (the program's own drawing code); with it
+//                          no layer is needed, and .argb32 gets the pixels
+//                          exactly as drawn
 //
 // A PNG with a background is written opaque (no alpha channel). OUT ending
 // in .rgb32 gets the bare pixels of an opaque picture, row after row, each a
@@ -28,6 +32,7 @@
 // PNG of the same picture becomes once read and made a pixmap.
 
 #include "GifWriter.h"
+#include "ui/TransmitterOutline.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -112,6 +117,7 @@ int main(int argc, char **argv)
     int throughJpeg = -1;
     int firstRow = 0;
     int rowCount = -1;
+    int outline = -1; // 0 absent, 1 present
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (args.isEmpty())
@@ -139,13 +145,16 @@ int main(int argc, char **argv)
             firstRow = parts.value(0).toInt(&ok);
             rowCount = parts.value(1).toInt(&okCount);
             ok = ok && okCount && parts.size() == 2 && firstRow >= 0 && rowCount >= 1;
+        } else if (option == QLatin1String("--outline")) {
+            ok = value == QLatin1String("absent") || value == QLatin1String("present");
+            outline = value == QLatin1String("present") ? 1 : 0;
         } else {
             return fail(QStringLiteral("unknown option ") + option);
         }
         if (!ok)
             return fail(QStringLiteral("bad value for ") + option + QStringLiteral(": ") + value);
     }
-    if (args.size() < 3)
+    if (args.size() < (outline >= 0 ? 2 : 3))
         return fail(QStringLiteral("usage: korvex-rasterise [options] OUT WIDTHxHEIGHT LAYER..."));
 
     const QString out = args.takeFirst();
@@ -188,6 +197,8 @@ int main(int argc, char **argv)
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(background.isValid() ? background : QColor(Qt::transparent));
         QPainter painter(&image);
+        if (outline >= 0)
+            painter.drawImage(0, 0, TransmitterOutline::draw(outline == 1));
         for (const Layer &layer : layers) {
             QSvgRenderer renderer(layer.file);
             painter.drawImage(0, 0, renderLayer(renderer, layer, size, 360.0 * i / count));
@@ -216,7 +227,9 @@ int main(int argc, char **argv)
     if (rowCount > 0)
         result = result.copy(0, firstRow, size.width(), rowCount);
     if (rawAlpha) // through the PNG's own pixels, so both paint the same
-        result = result.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        result = outline >= 0 && layers.isEmpty() && !background.isValid()
+                     ? images.first()
+                     : result.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (raw || rawAlpha) {
         QFile file(out);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -98,6 +98,10 @@ const BarePicture kBarePictures[] = {
     {":/Img/personMainMouse.argb32", ":/Img/personMainMouse.png"},
 };
 
+// Drawn by the program's own code at build time; ui.homepage compares them
+// with that drawing.
+const char *const kDrawnPictures[] = {":/Img/deviceAbsent.argb32"};
+
 const Expected kFrameStrips[] = {
     {":/Img/frameTop.rgb32", 1016, 48, true},
     {":/Img/frameBottom.rgb32", 1016, 72, true},
@@ -140,6 +144,8 @@ QStringList TestArtwork::expectedPaths()
         paths << QString::fromLatin1(e.path);
     for (const BarePicture &e : kBarePictures)
         paths << QString::fromLatin1(e.path);
+    for (const char *path : kDrawnPictures)
+        paths << QString::fromLatin1(path);
     return paths;
 }
 

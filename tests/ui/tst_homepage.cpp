@@ -7,6 +7,7 @@
 #include "tests/support/VirtualLinkFixture.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/GuiLook.h"
+#include "ui/TransmitterOutline.h"
 #include "ui/MainWidget.h"
 #include "ui/QDevicesWidgetForm.h"
 #include "ui/QHomeWidgetForm.h"
@@ -189,6 +190,20 @@ private slots:
         QVERIFY2(watcher.prompts.at(0).message.contains(QStringLiteral("70-korvex-transmitter.rules")),
                  qPrintable(watcher.prompts.at(0).message));
         QVERIFY(!home.deviceAttached);
+    }
+
+    void noDeviceOutlineIsTheCompiledDrawing() {
+        // The faded outline is compiled in as the drawing's own pixels: the
+        // button shows exactly what the drawing code paints.
+        const QImage drawn = TransmitterOutline::draw(false);
+        const QImage compiled = GuiLook::barePixels(QStringLiteral(":/Img/deviceAbsent.argb32"),
+                                                    TransmitterOutline::Width, QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(compiled, drawn);
+        QVERIFY(drawn != TransmitterOutline::draw(true));
+        Rig rig;
+        QHomeWidgetForm home;
+        const QImage shown = deviceButton(&home)->icon().pixmap(deviceButton(&home)->iconSize()).toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
     }
 
     void slidesStepInOrderAndWrap() {
