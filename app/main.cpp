@@ -4,7 +4,7 @@
 #include "data/DataManager.h"
 #include "device/HidTransport.h"
 #include "platform/DeviceRemovalMonitor.h"
-#include "platform/ProcessFigures.h"
+#include "ui/FirstPaintReport.h"
 #include "ui/GuiLook.h"
 #include "ui/MainWidget.h"
 #include "ui/InitForm.h"
@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -40,44 +39,6 @@ bool hasOption(int argc, char* argv[], const char* name) {
             return true;
     return false;
 }
-
-// "--measure-ms N": once the first window has painted, print the peak memory
-// and CPU time so far, stay idle for N ms, print the CPU time spent idle, end.
-// Kept a function of its own: bench_gui_startup counts instructions up to
-// its start.
-Q_NEVER_INLINE void reportFigures(int idleMs) {
-    const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
-    std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld libraries=%d\n",
-                static_cast<long long>(ProcessFigures::peakRssKb()), static_cast<long long>(cpuAtShow),
-                ProcessFigures::sharedLibraries());
-    std::fflush(stdout);
-    QTimer::singleShot(idleMs, [idleMs, cpuAtShow] {
-        std::printf("idle wall-ms=%d cpu-ms=%lld\n", idleMs,
-                    static_cast<long long>(ProcessFigures::cpuTimeMs() - cpuAtShow));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
-}
-
-// The window is painted in one go when it is first exposed: the figures are
-// taken when the event loop turns again after its first paint event.
-class FirstPaintReport : public QObject {
-public:
-    FirstPaintReport(QWidget* window, int idleMs) : QObject(window), m_idleMs(idleMs) {
-        window->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, [idleMs = m_idleMs] { reportFigures(idleMs); });
-        }
-        return false;
-    }
-
-private:
-    int m_idleMs;
-};
 
 // A second start knocked: the visible window comes to the front.
 void bringToFront() {

@@ -6,17 +6,14 @@
 // database and for shaping and drawing text as the program does.
 //
 //   bench_gui_bare_window [--label] --measure-ms N
-#include "platform/ProcessFigures.h"
+#include "ui/FirstPaintReport.h"
 #include "ui/GuiLook.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -31,40 +28,6 @@ QString programFamily() {
             return family;
     return QApplication::font().family();
 }
-// Kept a function of its own: bench_gui_startup counts instructions up to
-// its start.
-Q_NEVER_INLINE void reportFigures(int idleMs) {
-    const qint64 cpuAtShow = ProcessFigures::cpuTimeMs();
-    std::printf("first-window peak-rss-kb=%lld cpu-ms=%lld libraries=%d\n",
-                static_cast<long long>(ProcessFigures::peakRssKb()), static_cast<long long>(cpuAtShow),
-                ProcessFigures::sharedLibraries());
-    std::fflush(stdout);
-    QTimer::singleShot(idleMs, [idleMs, cpuAtShow] {
-        std::printf("idle wall-ms=%d cpu-ms=%lld\n", idleMs,
-                    static_cast<long long>(ProcessFigures::cpuTimeMs() - cpuAtShow));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
-}
-
-// As the program does: the figures are taken once the window has painted.
-class FirstPaintReport : public QObject {
-public:
-    FirstPaintReport(QWidget* window, int idleMs) : QObject(window), m_idleMs(idleMs) {
-        window->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, [idleMs = m_idleMs] { reportFigures(idleMs); });
-        }
-        return false;
-    }
-
-private:
-    int m_idleMs;
-};
 } // namespace
 
 int main(int argc, char* argv[]) {
