@@ -4,8 +4,6 @@
 #include <QLibrary>
 #include <QStringList>
 
-#include <mutex>
-
 namespace {
 struct Loaded {
     CurlLibrary::Api api{};
@@ -13,12 +11,10 @@ struct Loaded {
     QString error;
 };
 
-template <typename F>
-bool resolve(QLibrary& library, const char* name, F& target, QStringList& missing) {
+template <typename F> void resolve(QLibrary& library, const char* name, F& target, QStringList& missing) {
     target = reinterpret_cast<F>(library.resolve(name));
     if (!target)
         missing << QString::fromLatin1(name);
-    return target != nullptr;
 }
 
 Loaded load() {
@@ -73,13 +69,13 @@ Loaded load() {
 }
 
 const Loaded& loaded() {
-    static Loaded l;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        l = load();
-        if (!l.ok)
-            qWarning().noquote() << l.error;
-    });
+    // Opened once, by whichever thread needs it first.
+    static const Loaded l = [] {
+        Loaded r = load();
+        if (!r.ok)
+            qWarning().noquote() << r.error;
+        return r;
+    }();
     return l;
 }
 } // namespace
