@@ -25,6 +25,14 @@
 #                             unselected state, the plain one selected/hover.
 #   personMain[Mouse].png     24 x 24 icon, blue / white on hover
 #   closeBtn[Mouse].png, miniBtn[Mouse].png   32 x 32, for dark title rows
+#                             (.argb32 beside them: the main window's and the
+#                             personal centre's title buttons paint those)
+#   turnLeft[Mouse].argb32, turnRight[Mouse].argb32   40 x 40 round arrow
+#                             buttons over the home page's news picture
+#   logo.argb32               the name in the title row, white on clear,
+#                             48 px high and as wide as the name: drawn by the
+#                             build in the program's font, bold 16 px, the way
+#                             a label draws it
 #   tipsBack.png              420 x 220, 40 px dark title row over a light card
 #   progressForm.png          460 x 260, same layout as tipsBack
 #   lastPhono.gif             64 x 64 endless spinner on the card colour
@@ -114,10 +122,29 @@ korvex_art(personMainMouse.png 24x24 icons/person.svg=${_white})
 korvex_art(deviceAbsent.argb32 300x150 --outline absent)
 korvex_art(personMain.argb32 24x24 icons/person.svg=${_accent})
 korvex_art(personMainMouse.argb32 24x24 icons/person.svg=${_white})
+korvex_art(logo.argb32 0x48 --text "KORVEX Assistant" --font-size 16 --weight bold --colour ${_white})
 korvex_art(closeBtn.png 32x32 icons/close.svg@6,6,20,20=${_muted})
 korvex_art(closeBtnMouse.png 32x32 title-button-hover-close.svg icons/close.svg@6,6,20,20=${_white})
 korvex_art(miniBtn.png 32x32 icons/minimise.svg@6,6,20,20=${_muted})
 korvex_art(miniBtnMouse.png 32x32 title-button-hover.svg icons/minimise.svg@6,6,20,20=${_white})
+foreach(_b closeBtn:close miniBtn:minimise)
+    string(REPLACE ":" ";" _pair ${_b})
+    list(GET _pair 0 _name)
+    list(GET _pair 1 _icon)
+    set(_hover title-button-hover.svg)
+    if(_name STREQUAL "closeBtn")
+        set(_hover title-button-hover-close.svg)
+    endif()
+    korvex_art(${_name}.argb32 32x32 icons/${_icon}.svg@6,6,20,20=${_muted})
+    korvex_art(${_name}Mouse.argb32 32x32 ${_hover} icons/${_icon}.svg@6,6,20,20=${_white})
+endforeach()
+foreach(_b turnLeft:chevron-left turnRight:chevron-right)
+    string(REPLACE ":" ";" _pair ${_b})
+    list(GET _pair 0 _name)
+    list(GET _pair 1 _icon)
+    korvex_art(${_name}.argb32 40x40 round-button.svg icons/${_icon}.svg@8,8,24,24=${_white})
+    korvex_art(${_name}Mouse.argb32 40x40 round-button-hover.svg icons/${_icon}.svg@8,8,24,24=${_white})
+endforeach()
 korvex_art(tipsBack.png 420x220 dialog-back.svg)
 korvex_art(progressForm.png 460x260 progress-back.svg)
 korvex_art(lastPhono.gif 64x64 --background ${_card} --frames 24 --delay 4 spinner.svg)

@@ -590,6 +590,14 @@ Quit this program, then run it to complete the upgrade.</translation>
         <source>网络异常，请保证网络是否正常!</source>
         <translation>Network error, please make sure the network is working!</translation>
     </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
 </context>
 <context>
     <name>ModelBackup</name>

@@ -6,6 +6,7 @@
 #include "service/Widget04Form.h"
 #include "ui/GuiLook.h"
 #include "ui/ProcessLauncher.h"
+#include "ui/PictureButton.h"
 #include "ui/ProgramRestart.h"
 #include "ui/ShowToopTipsForm.h"
 
@@ -37,9 +38,16 @@ PersoonlyClassForm::PersoonlyClassForm(QWidget* parent) : QWidget(parent) {
     m_returnBtn->setObjectName(QStringLiteral("returnBtn"));
     auto* title = new QLabel(tr("个人中心"), titleBar);
     title->setObjectName(QStringLiteral("titleLabel"));
-    m_miniBtn = new QPushButton(QStringLiteral("–"), titleBar);
+    // The same title-row buttons as the main window's.
+    auto* miniBtn = new PictureButton(titleBar);
+    miniBtn->setPictures(QStringLiteral(":/Img/miniBtn.argb32"), QStringLiteral(":/Img/miniBtnMouse.argb32"),
+                         PictureButton::TitlePictureWidth);
+    m_miniBtn = miniBtn;
     m_miniBtn->setObjectName(QStringLiteral("miniBtn"));
-    m_canselBtn = new QPushButton(QStringLiteral("×"), titleBar);
+    auto* canselBtn = new PictureButton(titleBar);
+    canselBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
+                           PictureButton::TitlePictureWidth);
+    m_canselBtn = canselBtn;
     m_canselBtn->setObjectName(QStringLiteral("canselBtn"));
     for (QPushButton* b : {m_miniBtn, m_canselBtn})
         b->setFixedSize(32, 32);

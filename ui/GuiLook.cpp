@@ -70,6 +70,14 @@ QImage GuiLook::barePixels(const QString& path, int width, QImage::Format format
     return reinterpret_cast<quintptr>(resource.data()) % alignof(quint32) == 0 ? image : image.copy();
 }
 
+QImage GuiLook::barePixelsOfHeight(const QString& path, int height, QImage::Format format) {
+    const QResource resource(path);
+    const qint64 columnBytes = qint64(height) * 4;
+    if (height < 1 || !resource.isValid() || resource.size() < columnBytes || resource.size() % columnBytes != 0)
+        return QImage();
+    return barePixels(path, int(resource.size() / columnBytes), format);
+}
+
 QString GuiLook::styleSheet() {
     QFile f(QStringLiteral(":/qss/korvex.qss"));
     if (!f.open(QIODevice::ReadOnly))

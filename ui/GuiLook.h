@@ -38,6 +38,8 @@ public:
     // (see resources/Artwork.cmake): painted from the program's own data,
     // nothing decoded. Null when missing or compressed.
     static QImage barePixels(const QString& path, int width, QImage::Format format);
+    // The same for a picture known by its height (its width fits the data).
+    static QImage barePixelsOfHeight(const QString& path, int height, QImage::Format format);
     // The shared style sheet (empty when the resource is missing).
     static QString styleSheet();
     // Its blocks between [start] marks, in the sheet's order: all that the

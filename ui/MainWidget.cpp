@@ -11,7 +11,7 @@
 #include "service/ProductWidgetForm.h"
 #include "service/RepairWidgetForm.h"
 #include "ui/GuiLook.h"
-#include "ui/PageButton.h"
+#include "ui/PictureButton.h"
 #include "ui/ProcessLauncher.h"
 #include "device/DeviceHotPlug.h"
 #include "ui/QDevicesWidgetForm.h"
@@ -40,15 +40,28 @@ MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget
     setWindowTitle(QStringLiteral("KORVEX Assistant"));
 
     setBackground();
+    // The name in the title row is a picture drawn by the build in the
+    // program's font: the bold face it needs is loaded by nothing else.
+    const QImage logo = GuiLook::barePixelsOfHeight(QStringLiteral(":/Img/logo.argb32"), LogoHeight,
+                                                    QImage::Format_ARGB32_Premultiplied);
+    if (!logo.isNull()) {
+        ui->logoLabel->setPixmap(QPixmap::fromImage(logo));
+        ui->logoLabel->setAccessibleName(QStringLiteral("KORVEX Assistant"));
+    }
     // The pictures keep the page words of the artwork's names.
     const char* pictureWords[] = {"Home", "Devices", "Repair", "FAQuestion", "Prodect"};
     for (int i = 0; i < 5; ++i) {
-        PageButton* button = pageButton(i);
+        PictureButton* button = pageButton(i);
         button->setPictures(QStringLiteral(":/Img/%1WidgetNo.argb32").arg(QLatin1String(pictureWords[i])),
-                            QStringLiteral(":/Img/%1Widget.argb32").arg(QLatin1String(pictureWords[i])));
+                            QStringLiteral(":/Img/%1Widget.argb32").arg(QLatin1String(pictureWords[i])),
+                            PictureButton::PageButtonPictureWidth);
         button->setProperty("name", i);
         connect(button, &QPushButton::clicked, this, &MainWidget::onBtnBottomFunction);
     }
+    ui->miniBtn->setPictures(QStringLiteral(":/Img/miniBtn.argb32"), QStringLiteral(":/Img/miniBtnMouse.argb32"),
+                             PictureButton::TitlePictureWidth);
+    ui->canselBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"),
+                               QStringLiteral(":/Img/closeBtnMouse.argb32"), PictureButton::TitlePictureWidth);
     connect(ui->miniBtn, &QPushButton::clicked, this, &MainWidget::onMiniBtnFunction);
     connect(ui->canselBtn, &QPushButton::clicked, this, &MainWidget::onCanselBtnFunction);
 
@@ -94,7 +107,7 @@ MainWidget::~MainWidget() {
     delete ui;
 }
 
-PageButton* MainWidget::pageButton(int index) const {
+PictureButton* MainWidget::pageButton(int index) const {
     switch (index) {
     case 0:
         return ui->HomeBtn;

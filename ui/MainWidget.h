@@ -8,7 +8,7 @@
 
 class FAQuestionWidgetForm;
 class PersoonlyClassForm;
-class PageButton;
+class PictureButton;
 class ProductWidgetForm;
 class QDevicesWidgetForm;
 class QHomeWidgetForm;
@@ -35,6 +35,8 @@ public:
     static constexpr int FrameWidth = 1016;
     // The personal centre button's icon, square.
     static constexpr int PersonIconSize = 24;
+    // The name in the title row: the row's height, as wide as the name.
+    static constexpr int LogoHeight = 48;
 
     explicit MainWidget(QWidget* parent = nullptr);
     ~MainWidget() override;
@@ -73,7 +75,7 @@ private:
     void setPageButtonSelected(QPushButton* button, bool selected);
     void setPersonalHover(bool hovered);
     void leaveLinkMode();
-    PageButton* pageButton(int index) const;
+    PictureButton* pageButton(int index) const;
     // Builds page `index` of the stack in place of its stand-in.
     void ensurePage(int index);
 

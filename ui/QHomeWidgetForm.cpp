@@ -4,6 +4,7 @@
 #include "data/DataManager.h"
 #include "platform/DeviceRemovalMonitor.h"
 #include "ui/GuiLook.h"
+#include "ui/PictureButton.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/ShowToopTipsForm.h"
 #include "ui/TransmitterOutline.h"
@@ -65,6 +66,10 @@ QHomeWidgetForm::QHomeWidgetForm(QWidget* parent)
         connect(functions[i], &QPushButton::clicked, this, &QHomeWidgetForm::onBtnBottomFunction);
     }
     connect(ui->deviceBtn, &QToolButton::clicked, this, &QHomeWidgetForm::onDealHomeBtn);
+    ui->turnLeftBtn->setPictures(QStringLiteral(":/Img/turnLeft.argb32"), QStringLiteral(":/Img/turnLeftMouse.argb32"),
+                                 PictureButton::ArrowPictureWidth);
+    ui->turnRightBtn->setPictures(QStringLiteral(":/Img/turnRight.argb32"),
+                                  QStringLiteral(":/Img/turnRightMouse.argb32"), PictureButton::ArrowPictureWidth);
     connect(ui->turnLeftBtn, &QPushButton::clicked, this, &QHomeWidgetForm::onTurnLeftBtn);
     connect(ui->httpBtn, &QPushButton::clicked, this, &QHomeWidgetForm::onTurnHttpBtn);
     connect(ui->turnRightBtn, &QPushButton::clicked, this, &QHomeWidgetForm::onTurnRightBtn);

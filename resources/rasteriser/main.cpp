@@ -22,6 +22,15 @@
 //                          first (the program's own drawing code); with it
 //                          no layer is needed, and .argb32 gets the pixels
 //                          exactly as drawn
+//   --text STRING          a line of text in the program's font (the family
+//                          it picks, see ui/GuiLook.h) drawn over the layers,
+//                          left-aligned and centred vertically as a label
+//                          draws it; with it no layer is needed. A width of 0
+//                          fits the picture to the text (as wide as a label
+//                          showing it asks to be)
+//   --font-size PX         its pixel size (default 12)
+//   --weight normal|bold   its weight (default normal)
+//   --colour #RRGGBB       its colour (default black)
 //
 // A PNG with a background is written opaque (no alpha channel). OUT ending
 // in .rgb32 gets the bare pixels of an opaque picture, row after row, each a
@@ -32,18 +41,24 @@
 // PNG of the same picture becomes once read and made a pixmap.
 
 #include "GifWriter.h"
+#include "ui/GuiLook.h"
 #include "ui/TransmitterOutline.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -101,13 +116,48 @@ QImage renderLayer(QSvgRenderer &renderer, const Layer &layer, const QSize &size
     return image;
 }
 
+// The family the program draws in: the preferred one when installed, else
+// the first installed stand-in (as GuiLook::fontFamily picks it).
+QFont programFont(int pixelSize, bool bold)
+{
+    QStringList candidates{QString::fromLatin1(GuiLook::PreferredFamily)};
+    for (const char *family : GuiLook::FallbackFamilies)
+        candidates << QString::fromLatin1(family);
+    const QStringList installed = QFontDatabase().families();
+    QFont font;
+    for (const QString &family : candidates) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            font = QFont(family);
+            break;
+        }
+    }
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+bool wantsText(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--text") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // No window system: the drawings hold no text, and the image plugins need
-    // only the core application object.
-    QCoreApplication app(argc, argv);
+    // The drawings hold no text: the image plugins need only the core
+    // application object. Text needs the font database, offscreen.
+    std::unique_ptr<QCoreApplication> application;
+    if (wantsText(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application.reset(new QGuiApplication(argc, argv));
+    } else {
+        application.reset(new QCoreApplication(argc, argv));
+    }
+    QCoreApplication &app = *application;
 
     QStringList args = app.arguments().mid(1);
     QColor background;
@@ -118,6 +168,10 @@ int main(int argc, char **argv)
     int firstRow = 0;
     int rowCount = -1;
     int outline = -1; // 0 absent, 1 present
+    QString text;
+    int fontSize = 12;
+    bool bold = false;
+    QColor colour(Qt::black);
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (args.isEmpty())
@@ -148,19 +202,35 @@ int main(int argc, char **argv)
         } else if (option == QLatin1String("--outline")) {
             ok = value == QLatin1String("absent") || value == QLatin1String("present");
             outline = value == QLatin1String("present") ? 1 : 0;
+        } else if (option == QLatin1String("--text")) {
+            text = value;
+            ok = !text.isEmpty();
+        } else if (option == QLatin1String("--font-size")) {
+            fontSize = value.toInt(&ok);
+            ok = ok && fontSize >= 4 && fontSize <= 400;
+        } else if (option == QLatin1String("--weight")) {
+            ok = value == QLatin1String("normal") || value == QLatin1String("bold");
+            bold = value == QLatin1String("bold");
+        } else if (option == QLatin1String("--colour")) {
+            colour = QColor(value);
+            ok = colour.isValid();
         } else {
             return fail(QStringLiteral("unknown option ") + option);
         }
         if (!ok)
             return fail(QStringLiteral("bad value for ") + option + QStringLiteral(": ") + value);
     }
-    if (args.size() < (outline >= 0 ? 2 : 3))
+    if (args.size() < (outline >= 0 || !text.isEmpty() ? 2 : 3))
         return fail(QStringLiteral("usage: korvex-rasterise [options] OUT WIDTHxHEIGHT LAYER..."));
 
     const QString out = args.takeFirst();
     const QStringList dims = args.takeFirst().split(QLatin1Char('x'));
     bool okW = false, okH = false;
-    const QSize size(dims.value(0).toInt(&okW), dims.value(1).toInt(&okH));
+    QSize size(dims.value(0).toInt(&okW), dims.value(1).toInt(&okH));
+    const QFont font = text.isEmpty() ? QFont() : programFont(fontSize, bold);
+    if (!text.isEmpty() && size.width() == 0) // as wide as a label showing the text asks to be
+        size.setWidth(QFontMetrics(font).boundingRect(QRect(0, 0, 8192, 8192), Qt::AlignLeft | Qt::AlignVCenter,
+                                                      text).width());
     if (dims.size() != 2 || !okW || !okH || size.width() < 1 || size.height() < 1
         || size.width() > 8192 || size.height() > 8192)
         return fail(QStringLiteral("bad size"));
@@ -203,6 +273,11 @@ int main(int argc, char **argv)
             QSvgRenderer renderer(layer.file);
             painter.drawImage(0, 0, renderLayer(renderer, layer, size, 360.0 * i / count));
         }
+        if (!text.isEmpty()) {
+            painter.setFont(font);
+            painter.setPen(colour);
+            painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
         painter.end();
         images.append(image);
     }
@@ -227,7 +302,7 @@ int main(int argc, char **argv)
     if (rowCount > 0)
         result = result.copy(0, firstRow, size.width(), rowCount);
     if (rawAlpha) // through the PNG's own pixels, so both paint the same
-        result = outline >= 0 && layers.isEmpty() && !background.isValid()
+        result = (outline >= 0 || !text.isEmpty()) && layers.isEmpty() && !background.isValid()
                      ? images.first()
                      : result.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (raw || rawAlpha) {

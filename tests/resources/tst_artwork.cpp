@@ -27,6 +27,7 @@ private slots:
     void frameStripsAreBarePixels();
     void barePicturesMatchTheirPng_data();
     void barePicturesMatchTheirPng();
+    void arrowPicturesAreBarePixels();
     void pageButtonStatesDiffer_data();
     void pageButtonStatesDiffer();
     void progressAnimationMoves();
@@ -96,11 +97,21 @@ const BarePicture kBarePictures[] = {
     {":/Img/ProdectWidgetNo.argb32", ":/Img/ProdectWidgetNo.png"},
     {":/Img/personMain.argb32", ":/Img/personMain.png"},
     {":/Img/personMainMouse.argb32", ":/Img/personMainMouse.png"},
+    {":/Img/closeBtn.argb32", ":/Img/closeBtn.png"},
+    {":/Img/closeBtnMouse.argb32", ":/Img/closeBtnMouse.png"},
+    {":/Img/miniBtn.argb32", ":/Img/miniBtn.png"},
+    {":/Img/miniBtnMouse.argb32", ":/Img/miniBtnMouse.png"},
 };
 
-// Drawn by the program's own code at build time; ui.homepage compares them
-// with that drawing.
-const char *const kDrawnPictures[] = {":/Img/deviceAbsent.argb32"};
+// Bare premultiplied pixels with no PNG beside them: the home page's round
+// arrow buttons, normal and under the mouse.
+const char *const kArrowPictures[] = {":/Img/turnLeft.argb32", ":/Img/turnLeftMouse.argb32",
+                                      ":/Img/turnRight.argb32", ":/Img/turnRightMouse.argb32"};
+
+// Drawn at build time by the program's own code (ui.homepage compares the
+// outline with that drawing) or in its font (ui.mainwidget compares the name
+// with a label's text).
+const char *const kDrawnPictures[] = {":/Img/deviceAbsent.argb32", ":/Img/logo.argb32"};
 
 const Expected kFrameStrips[] = {
     {":/Img/frameTop.rgb32", 1016, 48, true},
@@ -145,6 +156,8 @@ QStringList TestArtwork::expectedPaths()
     for (const BarePicture &e : kBarePictures)
         paths << QString::fromLatin1(e.path);
     for (const char *path : kDrawnPictures)
+        paths << QString::fromLatin1(path);
+    for (const char *path : kArrowPictures)
         paths << QString::fromLatin1(path);
     return paths;
 }
@@ -236,6 +249,35 @@ void TestArtwork::barePicturesMatchTheirPng()
     for (int y = 0; y < bare.height(); ++y)
         std::memcpy(bare.scanLine(y), resource.data() + qint64(y) * bare.width() * 4, size_t(bare.width()) * 4);
     QCOMPARE(bare, expected);
+}
+
+void TestArtwork::arrowPicturesAreBarePixels()
+{
+    QList<QImage> pictures;
+    for (const char *path : kArrowPictures) {
+        const QResource resource(QString::fromLatin1(path));
+        QVERIFY2(resource.isValid(), path);
+        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+        QCOMPARE(resource.size(), qint64(40) * 40 * 4);
+        QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 40; ++y)
+            std::memcpy(picture.scanLine(y), resource.data() + qint64(y) * 40 * 4, 40 * 4);
+        // A round button: the corners clear, the middle covered.
+        QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(picture.pixel(39, 39)), 0);
+        QVERIFY2(qAlpha(picture.pixel(20, 3)) > 100, path);
+        QVERIFY2(paintedShare(picture) > 0.7 && paintedShare(picture) < 0.85, path);
+        QVERIFY(distinctColours(picture) > 2);
+        pictures << picture;
+    }
+    // Each arrow changes under the mouse; left and right point apart.
+    QVERIFY(pictures[0] != pictures[1]);
+    QVERIFY(pictures[2] != pictures[3]);
+    QVERIFY(pictures[0] != pictures[2]);
+    // The left arrow's tip lies where the right one has only its backdrop,
+    // and the other way round.
+    QVERIFY(qGray(pictures[0].pixel(16, 20)) > qGray(pictures[2].pixel(16, 20)) + 60);
+    QVERIFY(qGray(pictures[2].pixel(23, 20)) > qGray(pictures[0].pixel(23, 20)) + 60);
 }
 
 void TestArtwork::pageButtonStatesDiffer_data()

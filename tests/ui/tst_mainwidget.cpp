@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -96,6 +97,75 @@ private slots:
         QTRY_COMPARE(iconIs("ProductBtn"), QStringLiteral("accent"));
         QTest::mouseMove(&w, QPoint(500, 200));
         QTRY_COMPARE(iconIs("ProductBtn"), QStringLiteral("muted"));
+    }
+
+    // The name in the title row is a picture the build drew in the program's
+    // font: it must be what a label showing the name in bold 16 px draws on
+    // this machine (a build with another font, or a family picked another
+    // way, shows here).
+    void logoIsTheLabelsText() {
+        GuiTestEnvironment env;
+        MainWidget w;
+        w.show();
+        auto* logo = w.findChild<QLabel*>(QStringLiteral("logoLabel"));
+        QVERIFY(logo);
+        const QImage shown =
+            logo->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.height(), MainWidget::LogoHeight);
+        QCOMPARE(logo->height(), MainWidget::LogoHeight);
+
+        QFont font = GuiLook::font(16);
+        font.setBold(true);
+        const QString name = QStringLiteral("KORVEX Assistant");
+        QCOMPARE(shown.width(),
+                 QFontMetrics(font).boundingRect(QRect(0, 0, 8192, 8192), Qt::AlignLeft | Qt::AlignVCenter, name).width());
+        QImage drawn(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(drawn.rect(), Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter.end();
+        QCOMPARE(shown, drawn);
+        QCOMPARE(logo->accessibleName(), name);
+    }
+
+    // The title row's buttons paint their own pictures, the hover look
+    // included: the close button turns red under the mouse, minimise lighter.
+    void titleButtonsHover_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("close") << QStringLiteral("canselBtn") << true;
+        QTest::newRow("minimise") << QStringLiteral("miniBtn") << false;
+    }
+    void titleButtonsHover() {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        GuiTestEnvironment env;
+        qApp->setStyleSheet(GuiLook::styleSheet());
+        const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        MainWidget w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QPushButton* b = w.findChild<QPushButton*>(name);
+        QVERIFY(b);
+        QVERIFY(b->text().isEmpty());
+        // A point of the hover backdrop beside the symbol.
+        const auto backdrop = [&w, b] { return w.grab(QRect(b->mapTo(&w, QPoint(4, 16)), QSize(1, 1))).toImage().pixel(0, 0); };
+        const QRgb before = backdrop();
+        QVERIFY(qGray(before) < 96); // the dark title row
+        QTest::mouseMove(b, QPoint(16, 16));
+        QTRY_VERIFY(backdrop() != before);
+        const QRgb hovered = backdrop();
+        if (red)
+            QVERIFY(qRed(hovered) > 200 && qGreen(hovered) < 110);
+        else
+            QVERIFY2(qGray(hovered) > qGray(before) + 15 && qRed(hovered) < 150,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(before, 0, 16).arg(hovered, 0, 16)));
+        QTest::mouseMove(&w, QPoint(500, 200));
+        QTRY_COMPARE(backdrop(), before);
     }
 
     void repairButtonAlwaysHidden_data() {

@@ -1,4 +1,4 @@
-#include "ui/PageButton.h"
+#include "ui/PictureButton.h"
 
 #include "ui/GuiLook.h"
 
@@ -6,17 +6,18 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-PageButton::PageButton(QWidget* parent) : QPushButton(parent) {}
+PictureButton::PictureButton(QWidget* parent) : QPushButton(parent) {}
 
-void PageButton::setPictures(const QString& normal, const QString& active) {
+void PictureButton::setPictures(const QString& normal, const QString& active, int width) {
     m_normalPath = normal;
     m_activePath = active;
+    m_width = width;
     m_normal = QImage();
     m_active = QImage();
     update();
 }
 
-bool PageButton::showsActivePicture() const {
+bool PictureButton::showsActivePicture() const {
     if (property("selected").toBool())
         return true;
     // The state the style sheet's :hover reads.
@@ -25,12 +26,17 @@ bool PageButton::showsActivePicture() const {
     return option.state & QStyle::State_MouseOver;
 }
 
-void PageButton::paintEvent(QPaintEvent* event) {
+QImage PictureButton::currentPicture() const {
     const bool active = showsActivePicture();
     QImage& picture = active ? m_active : m_normal;
     if (picture.isNull())
-        picture = GuiLook::barePixels(active ? m_activePath : m_normalPath, PictureWidth,
+        picture = GuiLook::barePixels(active ? m_activePath : m_normalPath, m_width,
                                       QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+void PictureButton::paintEvent(QPaintEvent* event) {
+    const QImage picture = currentPicture();
     if (!picture.isNull()) {
         // At the top, centred, under the text.
         QPainter painter(this);

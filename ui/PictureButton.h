@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QPushButton>
+#include <QString>
+
+// A button that paints its own picture, centred at its top: the "active"
+// picture while it is selected (dynamic property `selected`) or the mouse is
+// over it, the normal one otherwise; the style sheet draws any text over it.
+// The bottom page buttons (the page's icon at the top of a 120 x 64 image),
+// the title-row buttons and the home page's arrows are such buttons.
+// Painted by the button rather than as a style sheet background or a glyph,
+// the pictures are read once instead of each time the style works out the
+// button's look for another state, and no font is loaded for a symbol.
+class PictureButton : public QPushButton {
+    Q_OBJECT
+public:
+    // The bottom page buttons' pictures, 64 high.
+    static constexpr int PageButtonPictureWidth = 120;
+    // The title-row buttons' pictures (minimise and close), square.
+    static constexpr int TitlePictureWidth = 32;
+    // The home page's round arrow buttons, square.
+    static constexpr int ArrowPictureWidth = 40;
+
+    explicit PictureButton(QWidget* parent = nullptr);
+
+    // Resource paths of the pictures, bare premultiplied pixels `width`
+    // wide (painted from the program's data); each is read when first shown.
+    void setPictures(const QString& normal, const QString& active, int width);
+    // Whether it shows the active picture now (selected or under the mouse).
+    bool showsActivePicture() const;
+    // The picture it shows now (null when it cannot be read).
+    QImage currentPicture() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_normalPath;
+    QString m_activePath;
+    int m_width = 0;
+    mutable QImage m_normal;
+    mutable QImage m_active;
+};
