@@ -236,8 +236,12 @@ int main(int argc, char** argv) {
                      mDurable = durable.at(durable.size() / 2);
         std::printf("file of 1 KiB, %d part%s, %d rounds (median): DownloadControl %.2f ms\n", parts,
                     parts == 1 ? "" : "s", smallRounds, mOurs * 1e3);
-        std::printf("  libcurl, the same kind of file (synced, linked): %.2f ms, ratio %.2f x (target <= 3)\n",
-                    mDurable * 1e3, mOurs / mDurable);
+        // The file service fetches each file in one part: that is the fixed
+        // cost per file. Four parts are four ranged requests against curl's
+        // one, shown for scale.
+        std::printf("  libcurl, the same kind of file (synced, linked): %.2f ms, ratio %.2f x %s\n",
+                    mDurable * 1e3, mOurs / mDurable,
+                    parts == 1 ? "(target <= 3)" : "(HEAD and 4 ranged GETs against one GET)");
         std::printf("  libcurl, plain new file (no sync)              : %.2f ms, ratio %.2f x\n", mCurl * 1e3,
                     mOurs / mCurl);
     }
