@@ -5,6 +5,7 @@
 #include "device/USBManager.h"
 #include "model/ModelLink.h"
 #include "platform/Deadline.h"
+#include "ui/PictureButton.h"
 #include "ui/ReceiverCheck.h"
 #include "ui/ShowToopTipsForm.h"
 #include "update/ProgressForm.h"
@@ -20,6 +21,9 @@ InputWidgetForm::InputWidgetForm(QWidget* parent) : QDialog(parent), ui(new Ui::
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(tr("模型导入"));
+    // Its title row lies on the light card: a grey symbol.
+    ui->closeBtn->setPictures(QStringLiteral(":/Img/closeBtnLight.argb32"),
+                              QStringLiteral(":/Img/closeBtnMouse.argb32"), PictureButton::TitlePictureWidth);
     DataManager* dm = DataManager::instance();
     m_map.build(dm->modelList, dm->modelCapacity, dm->importFileNames);
     connect(ui->addBtn, &QPushButton::clicked, this, &InputWidgetForm::onDealAddBtn);

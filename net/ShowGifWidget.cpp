@@ -4,6 +4,7 @@
 #include "net/GifDownloader.h"
 #include "net/MySQLManager.h"
 #include "net/SafeFileName.h"
+#include "ui/PictureButton.h"
 #include "ui/ShowToopTipsForm.h"
 
 #include <QHBoxLayout>
@@ -19,9 +20,15 @@ ShowGifWidget::ShowGifWidget(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);
 
-    m_closeButton = new QPushButton(this);
+    // A title-row close button on the light window: a grey symbol.
+    auto* closeButton = new PictureButton(this);
+    closeButton->setPictures(QStringLiteral(":/Img/closeBtnLight.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
+                             PictureButton::TitlePictureWidth);
+    m_closeButton = closeButton;
     m_closeButton->setObjectName(QStringLiteral("closeBtn"));
-    m_closeButton->setText(QStringLiteral("×"));
+    m_closeButton->setFixedSize(PictureButton::TitlePictureWidth, PictureButton::TitlePictureWidth);
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setToolTip(tr("关闭"));
     m_titleLabel = new QLabel(tr("下载更新文件中"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_animationLabel = new QLabel(this);

@@ -27,6 +27,13 @@
 #   closeBtn[Mouse].png, miniBtn[Mouse].png   32 x 32, for dark title rows
 #                             (.argb32 beside them: the main window's and the
 #                             personal centre's title buttons paint those)
+#   closeBtnLight.argb32, miniBtnLight.argb32   32 x 32, the same symbols for
+#                             title rows on light cards (grey #6B7280); under
+#                             the mouse they show closeBtnMouse.argb32 or
+#   miniBtnGreyMouse.argb32   32 x 32, minimise white over a translucent grey
+#                             backdrop (the offline windows, dark or light)
+#   closeBtnSmall[Mouse].argb32   28 x 28 close for the tip dialog's title row
+#                             (same symbol size as the 32 px ones, centred)
 #   turnLeft[Mouse].argb32, turnRight[Mouse].argb32   40 x 40 round arrow
 #                             buttons over the home page's news picture
 #   logo.argb32               the name in the title row, white on clear,
@@ -137,7 +144,15 @@ foreach(_b closeBtn:close miniBtn:minimise)
     endif()
     korvex_art(${_name}.argb32 32x32 icons/${_icon}.svg@6,6,20,20=${_muted})
     korvex_art(${_name}Mouse.argb32 32x32 ${_hover} icons/${_icon}.svg@6,6,20,20=${_white})
+    # Title rows on light cards: the symbols in the cards' secondary colour
+    # (close turns red under the mouse as on the dark rows).
+    korvex_art(${_name}Light.argb32 32x32 icons/${_icon}.svg@6,6,20,20=${_ink})
 endforeach()
+# Minimise under the mouse over a grey backdrop (the offline windows).
+korvex_art(miniBtnGreyMouse.argb32 32x32 title-button-hover-grey.svg icons/minimise.svg@6,6,20,20=${_white})
+# The tip dialog's 28 x 28 close button: the same symbol size, centred.
+korvex_art(closeBtnSmall.argb32 28x28 icons/close.svg@4,4,20,20=${_muted})
+korvex_art(closeBtnSmallMouse.argb32 28x28 title-button-hover-close-small.svg icons/close.svg@4,4,20,20=${_white})
 foreach(_b turnLeft:chevron-left turnRight:chevron-right)
     string(REPLACE ":" ";" _pair ${_b})
     list(GET _pair 0 _name)

@@ -523,6 +523,10 @@ Quit this program, then run it to complete the upgrade.</translation>
         <source>模型导入...</source>
         <translation>Importing models...</translation>
     </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>MainWidget</name>
@@ -640,6 +644,14 @@ Quit this program, then run it to complete the upgrade.</translation>
         <source>离线模式：请选择左侧的模型导出或模型导入。</source>
         <translation>Offline mode: choose model export or model import on the left.</translation>
     </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>OnLineForm</name>
@@ -658,6 +670,14 @@ Quit this program, then run it to complete the upgrade.</translation>
     <message>
         <source>未检测到联机设备</source>
         <translation>No online device detected</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
     </message>
 </context>
 <context>
@@ -1679,6 +1699,10 @@ You can also try</translation>
         <source>未完成的文件：%1</source>
         <translation>Files not completed: %1</translation>
     </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>ShowProgressForm</name>
@@ -1728,6 +1752,10 @@ You can also try</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

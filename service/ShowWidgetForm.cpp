@@ -4,6 +4,7 @@
 #include "net/WebService.h"
 #include "platform/Platform.h"
 #include "sms/Sms.h"
+#include "ui/PictureButton.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -31,7 +32,10 @@ ShowWidgetForm::ShowWidgetForm(Mode mode, QWidget* parent)
     titleRow->setContentsMargins(16, 0, 8, 0);
     auto* title = new QLabel(mode == Mobile ? tr("修改手机号") : tr("修改邮箱"), titleBar);
     title->setObjectName(QStringLiteral("titleLabel"));
-    auto* closeBtn = new QPushButton(QStringLiteral("×"), titleBar);
+    auto* closePicture = new PictureButton(titleBar);
+    closePicture->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
+                              PictureButton::TitlePictureWidth);
+    QPushButton* closeBtn = closePicture;
     closeBtn->setObjectName(QStringLiteral("closeBtn"));
     closeBtn->setFixedSize(32, 32);
     closeBtn->setToolTip(tr("关闭"));

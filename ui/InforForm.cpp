@@ -1,5 +1,7 @@
 #include "ui/InforForm.h"
 
+#include "ui/PictureButton.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +28,10 @@ InforForm::InforForm(QWidget* parent) : QDialog(parent) {
     m_policyBtn->setObjectName(QStringLiteral("policyBtn"));
     m_termsBtn = new QPushButton(tr("服务条款"), titleBar);
     m_termsBtn->setObjectName(QStringLiteral("termsBtn"));
-    auto* closeBtn = new QPushButton(QStringLiteral("×"), titleBar);
+    auto* closePicture = new PictureButton(titleBar);
+    closePicture->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
+                              PictureButton::TitlePictureWidth);
+    QPushButton* closeBtn = closePicture;
     closeBtn->setObjectName(QStringLiteral("closeBtn"));
     closeBtn->setFixedSize(32, 32);
     closeBtn->setToolTip(tr("关闭"));

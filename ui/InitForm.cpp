@@ -5,6 +5,7 @@
 #include "net/ShowGifWidget.h"
 #include "ui/MainWidget.h"
 #include "ui/OfflineEntry.h"
+#include "ui/PictureButton.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/ShowToopTipsForm.h"
 
@@ -31,7 +32,10 @@ InitForm::InitForm(const QString& user, QWidget* parent)
     auto* top = new QHBoxLayout;
     auto* logo = new QLabel(QStringLiteral("KORVEX Assistant"), this);
     logo->setObjectName(QStringLiteral("initLogoLabel"));
-    m_closeBtn = new QPushButton(QStringLiteral("×"), this);
+    auto* closeBtn = new PictureButton(this);
+    closeBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
+                          PictureButton::TitlePictureWidth);
+    m_closeBtn = closeBtn;
     m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
     m_closeBtn->setFixedSize(32, 32);
     m_closeBtn->setCursor(Qt::PointingHandCursor);

@@ -7,6 +7,7 @@
 #include "device/LinkBusyState.h"
 #include "device/USBManager.h"
 #include "ui/OffineForm.h"
+#include "ui/PictureButton.h"
 #include "ui/ProcessLauncher.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,11 @@ OnLineForm::OnLineForm(QWidget* parent, const QString& listPath) : QDialog(paren
     setWindowModality(Qt::ApplicationModal);
     ui->photo->setPixmap(QPixmap(QStringLiteral(":/Img/appIcon.png")));
     connect(ui->mangeBtn, &QPushButton::clicked, this, &OnLineForm::onMangeBtnFun);
+    // Its title row lies on the light card: grey symbols.
+    ui->minBtn->setPictures(QStringLiteral(":/Img/miniBtnLight.argb32"), QStringLiteral(":/Img/miniBtnGreyMouse.argb32"),
+                            PictureButton::TitlePictureWidth);
+    ui->closeBtn->setPictures(QStringLiteral(":/Img/closeBtnLight.argb32"),
+                              QStringLiteral(":/Img/closeBtnMouse.argb32"), PictureButton::TitlePictureWidth);
     connect(ui->minBtn, &QPushButton::clicked, this, &OnLineForm::onMiniBtnFunction);
     connect(ui->closeBtn, &QPushButton::clicked, this, &OnLineForm::onCanselBtnFunction);
 

@@ -35,6 +35,14 @@ QImage PictureButton::currentPicture() const {
     return picture;
 }
 
+QSize PictureButton::sizeHint() const {
+    if (!text().isEmpty())
+        return QPushButton::sizeHint();
+    if (m_normal.isNull())
+        m_normal = GuiLook::barePixels(m_normalPath, m_width, QImage::Format_ARGB32_Premultiplied);
+    return QPushButton::sizeHint().expandedTo(m_normal.size());
+}
+
 void PictureButton::paintEvent(QPaintEvent* event) {
     const QImage picture = currentPicture();
     if (!picture.isNull()) {

@@ -8,7 +8,8 @@
 // picture while it is selected (dynamic property `selected`) or the mouse is
 // over it, the normal one otherwise; the style sheet draws any text over it.
 // The bottom page buttons (the page's icon at the top of a 120 x 64 image),
-// the title-row buttons and the home page's arrows are such buttons.
+// the title-row buttons of every window and the home page's arrows are
+// such buttons.
 // Painted by the button rather than as a style sheet background or a glyph,
 // the pictures are read once instead of each time the style works out the
 // button's look for another state, and no font is loaded for a symbol.
@@ -19,6 +20,8 @@ public:
     static constexpr int PageButtonPictureWidth = 120;
     // The title-row buttons' pictures (minimise and close), square.
     static constexpr int TitlePictureWidth = 32;
+    // The tip dialog's smaller close button, square.
+    static constexpr int SmallTitlePictureWidth = 28;
     // The home page's round arrow buttons, square.
     static constexpr int ArrowPictureWidth = 40;
 
@@ -31,6 +34,10 @@ public:
     bool showsActivePicture() const;
     // The picture it shows now (null when it cannot be read).
     QImage currentPicture() const;
+    // Without text, at least as large as its picture: a style sheet's
+    // "min-height: 0" leaves the height to the hint, which for an empty
+    // button is less than the picture's.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,6 +10,7 @@
 #include "sms/Sms.h"
 #include "ui/InforForm.h"
 #include "ui/OfflineEntry.h"
+#include "ui/PictureButton.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/UiLanguage.h"
 
@@ -101,9 +102,16 @@ void QLoginForm::buildForm() {
     m_lanBtn = new QPushButton(this);
     m_lanBtn->setObjectName(QStringLiteral("LanBtn"));
     m_lanBtn->setCursor(Qt::PointingHandCursor);
-    m_minBtn = new QPushButton(QStringLiteral("–"), this);
+    // The same title-row buttons as the main window's.
+    auto* minBtn = new PictureButton(this);
+    minBtn->setPictures(QStringLiteral(":/Img/miniBtn.argb32"), QStringLiteral(":/Img/miniBtnMouse.argb32"),
+                        PictureButton::TitlePictureWidth);
+    m_minBtn = minBtn;
     m_minBtn->setObjectName(QStringLiteral("minBtn"));
-    m_closeBtn = new QPushButton(QStringLiteral("×"), this);
+    auto* closeBtn = new PictureButton(this);
+    closeBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
+                          PictureButton::TitlePictureWidth);
+    m_closeBtn = closeBtn;
     m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
     for (QPushButton* b : {m_minBtn, m_closeBtn}) {
         b->setFixedSize(32, 32);

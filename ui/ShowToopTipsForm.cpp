@@ -1,6 +1,8 @@
 #include "ui/ShowToopTipsForm.h"
 #include "ui_ShowToopTipsForm.h"
 
+#include "ui/PictureButton.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -11,6 +13,8 @@ ShowToopTipsForm::ShowToopTipsForm(QWidget* parent) : QDialog(parent), ui(new Ui
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("KORVEX Assistant"));
+    ui->closeBtn->setPictures(QStringLiteral(":/Img/closeBtnSmall.argb32"),
+                              QStringLiteral(":/Img/closeBtnSmallMouse.argb32"), PictureButton::SmallTitlePictureWidth);
 }
 
 ShowToopTipsForm::~ShowToopTipsForm() { delete ui; }

@@ -28,6 +28,8 @@ private slots:
     void barePicturesMatchTheirPng_data();
     void barePicturesMatchTheirPng();
     void arrowPicturesAreBarePixels();
+    void titleButtonPictures_data();
+    void titleButtonPictures();
     void pageButtonStatesDiffer_data();
     void pageButtonStatesDiffer();
     void progressAnimationMoves();
@@ -108,6 +110,29 @@ const BarePicture kBarePictures[] = {
 const char *const kArrowPictures[] = {":/Img/turnLeft.argb32", ":/Img/turnLeftMouse.argb32",
                                       ":/Img/turnRight.argb32", ":/Img/turnRightMouse.argb32"};
 
+// The title-row buttons' pictures in every tint: the symbol alone in the
+// row's secondary colour, or white over the backdrop under the mouse. The
+// main window's are beside PNGs above as well.
+struct TitlePicture
+{
+    const char *path;
+    int size;
+    bool hover;
+    QRgb colour; // the symbol's, or the hover backdrop's with its alpha
+};
+
+const TitlePicture kTitlePictures[] = {
+    {":/Img/miniBtn.argb32", 32, false, 0xFFA9B6C8},
+    {":/Img/closeBtn.argb32", 32, false, 0xFFA9B6C8},
+    {":/Img/miniBtnMouse.argb32", 32, true, 0x24FFFFFF},
+    {":/Img/closeBtnMouse.argb32", 32, true, 0xFFE5484D},
+    {":/Img/miniBtnLight.argb32", 32, false, 0xFF6B7280},
+    {":/Img/closeBtnLight.argb32", 32, false, 0xFF6B7280},
+    {":/Img/miniBtnGreyMouse.argb32", 32, true, 0x78A9B6C8},
+    {":/Img/closeBtnSmall.argb32", 28, false, 0xFFA9B6C8},
+    {":/Img/closeBtnSmallMouse.argb32", 28, true, 0xFFE5484D},
+};
+
 // Drawn at build time by the program's own code (ui.homepage compares the
 // outline with that drawing) or in its font (ui.mainwidget compares the name
 // with a label's text).
@@ -159,6 +184,10 @@ QStringList TestArtwork::expectedPaths()
         paths << QString::fromLatin1(path);
     for (const char *path : kArrowPictures)
         paths << QString::fromLatin1(path);
+    for (const TitlePicture &e : kTitlePictures)
+        paths << QString::fromLatin1(e.path);
+    // The main window's title pictures are in two lists.
+    paths.removeDuplicates();
     return paths;
 }
 
@@ -278,6 +307,70 @@ void TestArtwork::arrowPicturesAreBarePixels()
     // and the other way round.
     QVERIFY(qGray(pictures[0].pixel(16, 20)) > qGray(pictures[2].pixel(16, 20)) + 60);
     QVERIFY(qGray(pictures[2].pixel(23, 20)) > qGray(pictures[0].pixel(23, 20)) + 60);
+}
+
+void TestArtwork::titleButtonPictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("hover");
+    QTest::addColumn<QColor>("colour");
+    for (const TitlePicture &e : kTitlePictures)
+        QTest::newRow(e.path) << QString::fromLatin1(e.path) << e.size << e.hover << QColor::fromRgba(e.colour);
+}
+
+void TestArtwork::titleButtonPictures()
+{
+    QFETCH(QString, path);
+    QFETCH(int, size);
+    QFETCH(bool, hover);
+    QFETCH(QColor, colour);
+    const QResource resource(path);
+    QVERIFY2(resource.isValid(), qPrintable(path));
+    QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(resource.size(), qint64(size) * size * 4);
+    QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size; ++y)
+        std::memcpy(picture.scanLine(y), resource.data() + qint64(y) * size * 4, size_t(size) * 4);
+
+    // The corners stay clear (the backdrop is a rounded square inside).
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(picture.pixel(size - 1, size - 1)), 0);
+    // Beside the symbol: nothing, or the backdrop in its colour.
+    const QColor backdrop = QColor::fromRgba(qUnpremultiply(picture.pixel(4, size / 2)));
+    if (hover) {
+        for (int channel : {backdrop.red() - colour.red(), backdrop.green() - colour.green(),
+                            backdrop.blue() - colour.blue(), backdrop.alpha() - colour.alpha()})
+            QVERIFY2(qAbs(channel) <= 3, qPrintable(backdrop.name(QColor::HexArgb)));
+    } else {
+        QCOMPARE(backdrop.alpha(), 0);
+    }
+
+    // The symbol: every well covered pixel in its colour (white over a
+    // backdrop), and the symbol's extent centred in the picture.
+    const QRgb backdropPremultiplied = picture.pixel(4, size / 2);
+    const QColor symbolColour = hover ? QColor(Qt::white) : colour;
+    QRect extent;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const bool inSymbol = hover ? qGray(p) > qGray(backdropPremultiplied) + 60 : qAlpha(p) > 0;
+            if (!inSymbol)
+                continue;
+            extent |= QRect(x, y, 1, 1);
+            if (!hover && qAlpha(p) > 128) {
+                const QColor c = QColor::fromRgba(qUnpremultiply(p));
+                QVERIFY2(qAbs(c.red() - symbolColour.red()) <= 3 && qAbs(c.green() - symbolColour.green()) <= 3 &&
+                             qAbs(c.blue() - symbolColour.blue()) <= 3,
+                         qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name()).arg(x).arg(y)));
+            }
+        }
+    }
+    QVERIFY2(extent.width() >= 8 && extent.width() <= 16, qPrintable(QString::number(extent.width())));
+    QVERIFY2(qAbs(extent.left() + extent.right() - (size - 1)) <= 1,
+             qPrintable(QStringLiteral("%1..%2").arg(extent.left()).arg(extent.right())));
+    QVERIFY2(qAbs(extent.top() + extent.bottom() - (size - 1)) <= 1,
+             qPrintable(QStringLiteral("%1..%2").arg(extent.top()).arg(extent.bottom())));
 }
 
 void TestArtwork::pageButtonStatesDiffer_data()
