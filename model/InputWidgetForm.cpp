@@ -22,8 +22,7 @@ InputWidgetForm::InputWidgetForm(QWidget* parent) : QDialog(parent), ui(new Ui::
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(tr("模型导入"));
     // Its title row lies on the light card: a grey symbol.
-    ui->closeBtn->setPictures(QStringLiteral(":/Img/closeBtnLight.argb32"),
-                              QStringLiteral(":/Img/closeBtnMouse.argb32"), PictureButton::TitlePictureWidth);
+    ui->closeBtn->setTitleLook(PictureButton::TitleLook::CloseOnLight);
     DataManager* dm = DataManager::instance();
     m_map.build(dm->modelList, dm->modelCapacity, dm->importFileNames);
     connect(ui->addBtn, &QPushButton::clicked, this, &InputWidgetForm::onDealAddBtn);

@@ -22,8 +22,7 @@ ShowGifWidget::ShowGifWidget(QWidget* parent)
 
     // A title-row close button on the light window: a grey symbol.
     auto* closeButton = new PictureButton(this);
-    closeButton->setPictures(QStringLiteral(":/Img/closeBtnLight.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
-                             PictureButton::TitlePictureWidth);
+    closeButton->setTitleLook(PictureButton::TitleLook::CloseOnLight);
     m_closeButton = closeButton;
     m_closeButton->setObjectName(QStringLiteral("closeBtn"));
     m_closeButton->setFixedSize(PictureButton::TitlePictureWidth, PictureButton::TitlePictureWidth);

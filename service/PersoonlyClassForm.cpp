@@ -40,13 +40,11 @@ PersoonlyClassForm::PersoonlyClassForm(QWidget* parent) : QWidget(parent) {
     title->setObjectName(QStringLiteral("titleLabel"));
     // The same title-row buttons as the main window's.
     auto* miniBtn = new PictureButton(titleBar);
-    miniBtn->setPictures(QStringLiteral(":/Img/miniBtn.argb32"), QStringLiteral(":/Img/miniBtnMouse.argb32"),
-                         PictureButton::TitlePictureWidth);
+    miniBtn->setTitleLook(PictureButton::TitleLook::MinimiseOnDark);
     m_miniBtn = miniBtn;
     m_miniBtn->setObjectName(QStringLiteral("miniBtn"));
     auto* canselBtn = new PictureButton(titleBar);
-    canselBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
-                           PictureButton::TitlePictureWidth);
+    canselBtn->setTitleLook(PictureButton::TitleLook::CloseOnDark);
     m_canselBtn = canselBtn;
     m_canselBtn->setObjectName(QStringLiteral("canselBtn"));
     for (QPushButton* b : {m_miniBtn, m_canselBtn})

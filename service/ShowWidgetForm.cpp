@@ -33,8 +33,7 @@ ShowWidgetForm::ShowWidgetForm(Mode mode, QWidget* parent)
     auto* title = new QLabel(mode == Mobile ? tr("修改手机号") : tr("修改邮箱"), titleBar);
     title->setObjectName(QStringLiteral("titleLabel"));
     auto* closePicture = new PictureButton(titleBar);
-    closePicture->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
-                              PictureButton::TitlePictureWidth);
+    closePicture->setTitleLook(PictureButton::TitleLook::CloseOnDark);
     QPushButton* closeBtn = closePicture;
     closeBtn->setObjectName(QStringLiteral("closeBtn"));
     closeBtn->setFixedSize(32, 32);

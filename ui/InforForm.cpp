@@ -29,8 +29,7 @@ InforForm::InforForm(QWidget* parent) : QDialog(parent) {
     m_termsBtn = new QPushButton(tr("服务条款"), titleBar);
     m_termsBtn->setObjectName(QStringLiteral("termsBtn"));
     auto* closePicture = new PictureButton(titleBar);
-    closePicture->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
-                              PictureButton::TitlePictureWidth);
+    closePicture->setTitleLook(PictureButton::TitleLook::CloseOnDark);
     QPushButton* closeBtn = closePicture;
     closeBtn->setObjectName(QStringLiteral("closeBtn"));
     closeBtn->setFixedSize(32, 32);

@@ -33,8 +33,7 @@ InitForm::InitForm(const QString& user, QWidget* parent)
     auto* logo = new QLabel(QStringLiteral("KORVEX Assistant"), this);
     logo->setObjectName(QStringLiteral("initLogoLabel"));
     auto* closeBtn = new PictureButton(this);
-    closeBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
-                          PictureButton::TitlePictureWidth);
+    closeBtn->setTitleLook(PictureButton::TitleLook::CloseOnDark);
     m_closeBtn = closeBtn;
     m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
     m_closeBtn->setFixedSize(32, 32);

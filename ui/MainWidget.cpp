@@ -58,10 +58,8 @@ MainWidget::MainWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MainWidget
         button->setProperty("name", i);
         connect(button, &QPushButton::clicked, this, &MainWidget::onBtnBottomFunction);
     }
-    ui->miniBtn->setPictures(QStringLiteral(":/Img/miniBtn.argb32"), QStringLiteral(":/Img/miniBtnMouse.argb32"),
-                             PictureButton::TitlePictureWidth);
-    ui->canselBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"),
-                               QStringLiteral(":/Img/closeBtnMouse.argb32"), PictureButton::TitlePictureWidth);
+    ui->miniBtn->setTitleLook(PictureButton::TitleLook::MinimiseOnDark);
+    ui->canselBtn->setTitleLook(PictureButton::TitleLook::CloseOnDark);
     connect(ui->miniBtn, &QPushButton::clicked, this, &MainWidget::onMiniBtnFunction);
     connect(ui->canselBtn, &QPushButton::clicked, this, &MainWidget::onCanselBtnFunction);
 

@@ -58,10 +58,8 @@ OffineForm::OffineForm(QWidget* parent) : QDialog(parent), ui(new Ui::OffineForm
     connect(ui->pushButton04, &QPushButton::clicked, this, &OffineForm::onGoToPage);
     connect(ui->returnBtn, &QPushButton::clicked, this, &OffineForm::ReturnBtnFun);
     // The main window's title-row buttons, minimise over a grey backdrop under the mouse.
-    ui->miniBtn->setPictures(QStringLiteral(":/Img/miniBtn.argb32"), QStringLiteral(":/Img/miniBtnGreyMouse.argb32"),
-                             PictureButton::TitlePictureWidth);
-    ui->canselBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"),
-                               QStringLiteral(":/Img/closeBtnMouse.argb32"), PictureButton::TitlePictureWidth);
+    ui->miniBtn->setTitleLook(PictureButton::TitleLook::MinimiseOnDarkGreyHover);
+    ui->canselBtn->setTitleLook(PictureButton::TitleLook::CloseOnDark);
     connect(ui->miniBtn, &QPushButton::clicked, this, &OffineForm::onMiniBtnFunction);
     connect(ui->canselBtn, &QPushButton::clicked, this, &OffineForm::onCanselBtnFunction);
     highlight(-1);

@@ -23,10 +23,8 @@ OnLineForm::OnLineForm(QWidget* parent, const QString& listPath) : QDialog(paren
     ui->photo->setPixmap(QPixmap(QStringLiteral(":/Img/appIcon.png")));
     connect(ui->mangeBtn, &QPushButton::clicked, this, &OnLineForm::onMangeBtnFun);
     // Its title row lies on the light card: grey symbols.
-    ui->minBtn->setPictures(QStringLiteral(":/Img/miniBtnLight.argb32"), QStringLiteral(":/Img/miniBtnGreyMouse.argb32"),
-                            PictureButton::TitlePictureWidth);
-    ui->closeBtn->setPictures(QStringLiteral(":/Img/closeBtnLight.argb32"),
-                              QStringLiteral(":/Img/closeBtnMouse.argb32"), PictureButton::TitlePictureWidth);
+    ui->minBtn->setTitleLook(PictureButton::TitleLook::MinimiseOnLight);
+    ui->closeBtn->setTitleLook(PictureButton::TitleLook::CloseOnLight);
     connect(ui->minBtn, &QPushButton::clicked, this, &OnLineForm::onMiniBtnFunction);
     connect(ui->closeBtn, &QPushButton::clicked, this, &OnLineForm::onCanselBtnFunction);
 

@@ -17,6 +17,30 @@ void PictureButton::setPictures(const QString& normal, const QString& active, in
     update();
 }
 
+void PictureButton::setTitleLook(TitleLook look) {
+    const auto img = [](const char* name) { return QStringLiteral(":/Img/") + QLatin1String(name); };
+    switch (look) {
+    case TitleLook::MinimiseOnDark:
+        setPictures(img("miniBtn.argb32"), img("miniBtnMouse.argb32"), TitlePictureWidth);
+        break;
+    case TitleLook::MinimiseOnDarkGreyHover:
+        setPictures(img("miniBtn.argb32"), img("miniBtnGreyMouse.argb32"), TitlePictureWidth);
+        break;
+    case TitleLook::CloseOnDark:
+        setPictures(img("closeBtn.argb32"), img("closeBtnMouse.argb32"), TitlePictureWidth);
+        break;
+    case TitleLook::SmallCloseOnDark:
+        setPictures(img("closeBtnSmall.argb32"), img("closeBtnSmallMouse.argb32"), SmallTitlePictureWidth);
+        break;
+    case TitleLook::MinimiseOnLight:
+        setPictures(img("miniBtnLight.argb32"), img("miniBtnGreyMouse.argb32"), TitlePictureWidth);
+        break;
+    case TitleLook::CloseOnLight:
+        setPictures(img("closeBtnLight.argb32"), img("closeBtnMouse.argb32"), TitlePictureWidth);
+        break;
+    }
+}
+
 bool PictureButton::showsActivePicture() const {
     if (property("selected").toBool())
         return true;

@@ -25,8 +25,22 @@ public:
     // The home page's round arrow buttons, square.
     static constexpr int ArrowPictureWidth = 40;
 
+    // The title-row buttons' looks: the symbol in the row's colour, and under
+    // the mouse white over the hover backdrop (red for close; grey where the
+    // row's minimise hover is grey).
+    enum class TitleLook {
+        MinimiseOnDark,
+        MinimiseOnDarkGreyHover,
+        CloseOnDark,
+        SmallCloseOnDark,
+        MinimiseOnLight,
+        CloseOnLight,
+    };
+
     explicit PictureButton(QWidget* parent = nullptr);
 
+    // Gives a title-row button its pictures.
+    void setTitleLook(TitleLook look);
     // Resource paths of the pictures, bare premultiplied pixels `width`
     // wide (painted from the program's data); each is read when first shown.
     void setPictures(const QString& normal, const QString& active, int width);

@@ -104,13 +104,11 @@ void QLoginForm::buildForm() {
     m_lanBtn->setCursor(Qt::PointingHandCursor);
     // The same title-row buttons as the main window's.
     auto* minBtn = new PictureButton(this);
-    minBtn->setPictures(QStringLiteral(":/Img/miniBtn.argb32"), QStringLiteral(":/Img/miniBtnMouse.argb32"),
-                        PictureButton::TitlePictureWidth);
+    minBtn->setTitleLook(PictureButton::TitleLook::MinimiseOnDark);
     m_minBtn = minBtn;
     m_minBtn->setObjectName(QStringLiteral("minBtn"));
     auto* closeBtn = new PictureButton(this);
-    closeBtn->setPictures(QStringLiteral(":/Img/closeBtn.argb32"), QStringLiteral(":/Img/closeBtnMouse.argb32"),
-                          PictureButton::TitlePictureWidth);
+    closeBtn->setTitleLook(PictureButton::TitleLook::CloseOnDark);
     m_closeBtn = closeBtn;
     m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
     for (QPushButton* b : {m_minBtn, m_closeBtn}) {

@@ -13,8 +13,7 @@ ShowToopTipsForm::ShowToopTipsForm(QWidget* parent) : QDialog(parent), ui(new Ui
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("KORVEX Assistant"));
-    ui->closeBtn->setPictures(QStringLiteral(":/Img/closeBtnSmall.argb32"),
-                              QStringLiteral(":/Img/closeBtnSmallMouse.argb32"), PictureButton::SmallTitlePictureWidth);
+    ui->closeBtn->setTitleLook(PictureButton::TitleLook::SmallCloseOnDark);
 }
 
 ShowToopTipsForm::~ShowToopTipsForm() { delete ui; }
