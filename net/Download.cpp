@@ -1,6 +1,7 @@
 #include "net/Download.h"
 
 #include "net/NetworkAccess.h"
+#include "platform/Platform.h"
 
 #include <QDebug>
 #include <QFileDevice>
@@ -26,6 +27,7 @@ void Download::StartDownload(const QString& url, QFileDevice* file, qint64 first
     m_first = first;
     m_last = last;
     m_written = 0;
+    m_writtenBack = 0;
     m_writeFailed = false;
     m_succeeded = false;
     m_rangeChecked = false;
@@ -97,6 +99,10 @@ void Download::HttpReadyRead() {
             return;
         }
         m_written += n;
+        if (m_written - m_writtenBack >= WritebackBytes) {
+            Platform::startWriteback(m_file->handle(), m_first + m_writtenBack, m_written - m_writtenBack);
+            m_writtenBack = m_written;
+        }
     }
 }
 

@@ -16,6 +16,9 @@ public:
     static constexpr int StallTimeoutMs = 10000;
     static constexpr qint64 ReadBufferBytes = 1 << 20;
     static constexpr int ChunkBytes = 256 * 1024;
+    // Written data handed to the disk while the part still runs, so that
+    // the sync at the end of the download has little left to wait for.
+    static constexpr qint64 WritebackBytes = 1024 * 1024;
 
     explicit Download(int index, QObject* parent = nullptr);
     ~Download() override;
@@ -47,6 +50,7 @@ private:
     QFileDevice* m_file = nullptr;
     int m_index;
     qint64 m_written = 0;
+    qint64 m_writtenBack = 0; // of m_written, handed to the disk already
     qint64 m_first = 0;
     qint64 m_last = 0;
     qint64 m_size = -1;

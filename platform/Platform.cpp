@@ -14,6 +14,7 @@
 #else
 #include <QFileInfo>
 #include <QTextStream>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/stat.h>
@@ -89,6 +90,17 @@ bool Platform::isOnline() {
     return InternetGetConnectedState(&flags, 0) != FALSE;
 #else
     return hasUpInterface() && (hasDefaultRoute(QStringLiteral("/proc/net/route")) || hasIpv6DefaultRoute());
+#endif
+}
+
+void Platform::startWriteback(int fd, qint64 offset, qint64 length) {
+#ifdef _WIN32
+    Q_UNUSED(fd);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#else
+    if (fd >= 0 && offset >= 0 && length > 0)
+        sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 #endif
 }
 

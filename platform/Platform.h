@@ -28,4 +28,9 @@ public:
     // may not read and write: a HID node is listed even then, but cannot be
     // opened. Other paths count as accessible.
     static bool deviceNodeAccessible(const QString& path);
+
+    // Starts writing a range of an open file's data to disk without waiting
+    // for it, so that a later sync of the whole file has less left to do
+    // (Linux: sync_file_range; elsewhere nothing, the sync does it all).
+    static void startWriteback(int fd, qint64 offset, qint64 length);
 };

@@ -126,7 +126,11 @@ private slots:
     void initTestCase() {
         QDir().mkpath(served(QStringLiteral("fw")));
         QDir().mkpath(served(QStringLiteral("catalogue")));
-        big.resize(1000003); // not a multiple of the part count
+        // Not a multiple of the part count; each part longer than the amount
+        // a part hands to the disk while it runs, so that the early writeback
+        // happens in the middle of a part.
+        big.resize(6000007);
+        static_assert(6000007 / 4 > Download::WritebackBytes, "parts must pass the writeback amount");
         QRandomGenerator gen(42);
         for (int i = 0; i < big.size(); ++i)
             big[i] = char(gen.generate() & 0xFF);
@@ -211,9 +215,9 @@ private slots:
             if (r.method == QLatin1String("GET") && r.target.endsWith(QLatin1String("image.bin")))
                 ranges << r.range;
         ranges.sort();
-        QCOMPARE(ranges, (QStringList{QStringLiteral("Bytes=0-250000"), QStringLiteral("Bytes=249999-500001"),
-                                      QStringLiteral("Bytes=500000-750002"),
-                                      QStringLiteral("Bytes=750001-1000003")}));
+        QCOMPARE(ranges, (QStringList{QStringLiteral("Bytes=0-1500001"), QStringLiteral("Bytes=1500000-3000003"),
+                                      QStringLiteral("Bytes=3000002-4500005"),
+                                      QStringLiteral("Bytes=4500004-6000007")}));
         QCOMPARE(countRequests(QStringLiteral("HEAD"), QStringLiteral("image.bin")), 1);
     }
 
