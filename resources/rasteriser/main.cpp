@@ -229,8 +229,9 @@ int main(int argc, char **argv)
     QSize size(dims.value(0).toInt(&okW), dims.value(1).toInt(&okH));
     const QFont font = text.isEmpty() ? QFont() : programFont(fontSize, bold);
     if (!text.isEmpty() && size.width() == 0) // as wide as a label showing the text asks to be
-        size.setWidth(QFontMetrics(font).boundingRect(QRect(0, 0, 8192, 8192), Qt::AlignLeft | Qt::AlignVCenter,
-                                                      text).width());
+        // (at least one pixel: a machine without any font still builds)
+        size.setWidth(qMax(1, QFontMetrics(font).boundingRect(QRect(0, 0, 8192, 8192),
+                                                              Qt::AlignLeft | Qt::AlignVCenter, text).width()));
     if (dims.size() != 2 || !okW || !okH || size.width() < 1 || size.height() < 1
         || size.width() > 8192 || size.height() > 8192)
         return fail(QStringLiteral("bad size"));
