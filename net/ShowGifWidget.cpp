@@ -21,13 +21,8 @@ ShowGifWidget::ShowGifWidget(QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
 
     // A title-row close button on the light window: a grey symbol.
-    auto* closeButton = new PictureButton(this);
-    closeButton->setTitleLook(PictureButton::TitleLook::CloseOnLight);
-    m_closeButton = closeButton;
-    m_closeButton->setObjectName(QStringLiteral("closeBtn"));
-    m_closeButton->setFixedSize(PictureButton::TitlePictureWidth, PictureButton::TitlePictureWidth);
-    m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setToolTip(tr("关闭"));
+    m_closeButton = PictureButton::createTitleButton(PictureButton::TitleLook::CloseOnLight,
+                                                     QStringLiteral("closeBtn"), tr("关闭"), this);
     m_titleLabel = new QLabel(tr("下载更新文件中"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_animationLabel = new QLabel(this);

@@ -39,18 +39,10 @@ PersoonlyClassForm::PersoonlyClassForm(QWidget* parent) : QWidget(parent) {
     auto* title = new QLabel(tr("个人中心"), titleBar);
     title->setObjectName(QStringLiteral("titleLabel"));
     // The same title-row buttons as the main window's.
-    auto* miniBtn = new PictureButton(titleBar);
-    miniBtn->setTitleLook(PictureButton::TitleLook::MinimiseOnDark);
-    m_miniBtn = miniBtn;
-    m_miniBtn->setObjectName(QStringLiteral("miniBtn"));
-    auto* canselBtn = new PictureButton(titleBar);
-    canselBtn->setTitleLook(PictureButton::TitleLook::CloseOnDark);
-    m_canselBtn = canselBtn;
-    m_canselBtn->setObjectName(QStringLiteral("canselBtn"));
-    for (QPushButton* b : {m_miniBtn, m_canselBtn})
-        b->setFixedSize(32, 32);
-    m_miniBtn->setToolTip(tr("最小化"));
-    m_canselBtn->setToolTip(tr("退出"));
+    m_miniBtn = PictureButton::createTitleButton(PictureButton::TitleLook::MinimiseOnDark, QStringLiteral("miniBtn"),
+                                                 tr("最小化"), titleBar);
+    m_canselBtn = PictureButton::createTitleButton(PictureButton::TitleLook::CloseOnDark,
+                                                   QStringLiteral("canselBtn"), tr("退出"), titleBar);
     titleRow->addWidget(m_returnBtn);
     titleRow->addSpacing(16);
     titleRow->addWidget(title);

@@ -32,12 +32,8 @@ ShowWidgetForm::ShowWidgetForm(Mode mode, QWidget* parent)
     titleRow->setContentsMargins(16, 0, 8, 0);
     auto* title = new QLabel(mode == Mobile ? tr("修改手机号") : tr("修改邮箱"), titleBar);
     title->setObjectName(QStringLiteral("titleLabel"));
-    auto* closePicture = new PictureButton(titleBar);
-    closePicture->setTitleLook(PictureButton::TitleLook::CloseOnDark);
-    QPushButton* closeBtn = closePicture;
-    closeBtn->setObjectName(QStringLiteral("closeBtn"));
-    closeBtn->setFixedSize(32, 32);
-    closeBtn->setToolTip(tr("关闭"));
+    QPushButton* closeBtn = PictureButton::createTitleButton(PictureButton::TitleLook::CloseOnDark,
+                                                             QStringLiteral("closeBtn"), tr("关闭"), titleBar);
     titleRow->addWidget(title);
     titleRow->addStretch();
     titleRow->addWidget(closeBtn);

@@ -59,8 +59,9 @@ QPixmap GuiLook::picture(const QString& path) {
     return QPixmap::fromImage(reader.read());
 }
 
-QImage GuiLook::barePixels(const QString& path, int width, QImage::Format format) {
-    const QResource resource(path);
+namespace {
+// Bare pixels of `resource`, `width` a row; null unless they fill whole rows.
+QImage barePixelsOf(const QResource& resource, int width, QImage::Format format) {
     const qint64 rowBytes = qint64(width) * 4;
     if (width < 1 || !resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
         resource.size() < rowBytes || resource.size() % rowBytes != 0)
@@ -69,13 +70,18 @@ QImage GuiLook::barePixels(const QString& path, int width, QImage::Format format
     // Pixels are read as 32-bit words: a picture that lies unaligned is copied.
     return reinterpret_cast<quintptr>(resource.data()) % alignof(quint32) == 0 ? image : image.copy();
 }
+} // namespace
+
+QImage GuiLook::barePixels(const QString& path, int width, QImage::Format format) {
+    return barePixelsOf(QResource(path), width, format);
+}
 
 QImage GuiLook::barePixelsOfHeight(const QString& path, int height, QImage::Format format) {
     const QResource resource(path);
     const qint64 columnBytes = qint64(height) * 4;
-    if (height < 1 || !resource.isValid() || resource.size() < columnBytes || resource.size() % columnBytes != 0)
+    if (height < 1 || resource.size() % columnBytes != 0)
         return QImage();
-    return barePixels(path, int(resource.size() / columnBytes), format);
+    return barePixelsOf(resource, int(resource.size() / columnBytes), format);
 }
 
 QString GuiLook::styleSheet() {

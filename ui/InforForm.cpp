@@ -28,13 +28,9 @@ InforForm::InforForm(QWidget* parent) : QDialog(parent) {
     m_policyBtn->setObjectName(QStringLiteral("policyBtn"));
     m_termsBtn = new QPushButton(tr("服务条款"), titleBar);
     m_termsBtn->setObjectName(QStringLiteral("termsBtn"));
-    auto* closePicture = new PictureButton(titleBar);
-    closePicture->setTitleLook(PictureButton::TitleLook::CloseOnDark);
-    QPushButton* closeBtn = closePicture;
-    closeBtn->setObjectName(QStringLiteral("closeBtn"));
-    closeBtn->setFixedSize(32, 32);
-    closeBtn->setToolTip(tr("关闭"));
-    for (QPushButton* b : {m_policyBtn, m_termsBtn, closeBtn})
+    QPushButton* closeBtn = PictureButton::createTitleButton(PictureButton::TitleLook::CloseOnDark,
+                                                             QStringLiteral("closeBtn"), tr("关闭"), titleBar);
+    for (QPushButton* b : {m_policyBtn, m_termsBtn})
         b->setCursor(Qt::PointingHandCursor);
     titleRow->addWidget(m_policyBtn);
     titleRow->addWidget(m_termsBtn);

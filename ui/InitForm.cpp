@@ -32,13 +32,8 @@ InitForm::InitForm(const QString& user, QWidget* parent)
     auto* top = new QHBoxLayout;
     auto* logo = new QLabel(QStringLiteral("KORVEX Assistant"), this);
     logo->setObjectName(QStringLiteral("initLogoLabel"));
-    auto* closeBtn = new PictureButton(this);
-    closeBtn->setTitleLook(PictureButton::TitleLook::CloseOnDark);
-    m_closeBtn = closeBtn;
-    m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
-    m_closeBtn->setFixedSize(32, 32);
-    m_closeBtn->setCursor(Qt::PointingHandCursor);
-    m_closeBtn->setToolTip(tr("退出"));
+    m_closeBtn = PictureButton::createTitleButton(PictureButton::TitleLook::CloseOnDark, QStringLiteral("closeBtn"),
+                                                  tr("退出"), this);
     top->addWidget(logo);
     top->addStretch();
     top->addWidget(m_closeBtn);

@@ -17,6 +17,17 @@ void PictureButton::setPictures(const QString& normal, const QString& active, in
     update();
 }
 
+PictureButton* PictureButton::createTitleButton(TitleLook look, const QString& objectName, const QString& toolTip,
+                                               QWidget* parent) {
+    auto* button = new PictureButton(parent);
+    button->setTitleLook(look);
+    button->setObjectName(objectName);
+    button->setFixedSize(button->m_width, button->m_width);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(toolTip);
+    return button;
+}
+
 void PictureButton::setTitleLook(TitleLook look) {
     const auto img = [](const char* name) { return QStringLiteral(":/Img/") + QLatin1String(name); };
     switch (look) {
@@ -50,8 +61,7 @@ bool PictureButton::showsActivePicture() const {
     return option.state & QStyle::State_MouseOver;
 }
 
-QImage PictureButton::currentPicture() const {
-    const bool active = showsActivePicture();
+const QImage& PictureButton::picture(bool active) const {
     QImage& picture = active ? m_active : m_normal;
     if (picture.isNull())
         picture = GuiLook::barePixels(active ? m_activePath : m_normalPath, m_width,
@@ -59,20 +69,20 @@ QImage PictureButton::currentPicture() const {
     return picture;
 }
 
+QImage PictureButton::currentPicture() const { return picture(showsActivePicture()); }
+
 QSize PictureButton::sizeHint() const {
     if (!text().isEmpty())
         return QPushButton::sizeHint();
-    if (m_normal.isNull())
-        m_normal = GuiLook::barePixels(m_normalPath, m_width, QImage::Format_ARGB32_Premultiplied);
-    return QPushButton::sizeHint().expandedTo(m_normal.size());
+    return QPushButton::sizeHint().expandedTo(picture(false).size());
 }
 
 void PictureButton::paintEvent(QPaintEvent* event) {
-    const QImage picture = currentPicture();
-    if (!picture.isNull()) {
+    const QImage& shown = picture(showsActivePicture());
+    if (!shown.isNull()) {
         // At the top, centred, under the text.
         QPainter painter(this);
-        painter.drawImage((width() - picture.width()) / 2, 0, picture);
+        painter.drawImage((width() - shown.width()) / 2, 0, shown);
     }
     QPushButton::paintEvent(event);
 }

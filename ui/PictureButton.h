@@ -39,6 +39,10 @@ public:
 
     explicit PictureButton(QWidget* parent = nullptr);
 
+    // A title-row button built in code: `look`, square at its picture's
+    // size, the pointing hand, the object name and (translated) tooltip.
+    static PictureButton* createTitleButton(TitleLook look, const QString& objectName, const QString& toolTip,
+                                            QWidget* parent);
     // Gives a title-row button its pictures.
     void setTitleLook(TitleLook look);
     // Resource paths of the pictures, bare premultiplied pixels `width`
@@ -57,6 +61,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture of one state, read on first use (null when unreadable).
+    const QImage& picture(bool active) const;
+
     QString m_normalPath;
     QString m_activePath;
     int m_width = 0;

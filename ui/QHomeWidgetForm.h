@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DeviceHotPlug.h"
+#include "ui/TransmitterOutline.h"
 
 #include <QHash>
 #include <QList>
@@ -8,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
-#include "ui/TransmitterOutline.h"
 #include <QWidget>
 
 class ShowToopTipsForm;

@@ -102,19 +102,12 @@ void QLoginForm::buildForm() {
     m_lanBtn = new QPushButton(this);
     m_lanBtn->setObjectName(QStringLiteral("LanBtn"));
     m_lanBtn->setCursor(Qt::PointingHandCursor);
-    // The same title-row buttons as the main window's.
-    auto* minBtn = new PictureButton(this);
-    minBtn->setTitleLook(PictureButton::TitleLook::MinimiseOnDark);
-    m_minBtn = minBtn;
-    m_minBtn->setObjectName(QStringLiteral("minBtn"));
-    auto* closeBtn = new PictureButton(this);
-    closeBtn->setTitleLook(PictureButton::TitleLook::CloseOnDark);
-    m_closeBtn = closeBtn;
-    m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
-    for (QPushButton* b : {m_minBtn, m_closeBtn}) {
-        b->setFixedSize(32, 32);
-        b->setCursor(Qt::PointingHandCursor);
-    }
+    // The same title-row buttons as the main window's; their tooltips follow
+    // the language with the other texts.
+    m_minBtn = PictureButton::createTitleButton(PictureButton::TitleLook::MinimiseOnDark, QStringLiteral("minBtn"),
+                                                QString(), this);
+    m_closeBtn = PictureButton::createTitleButton(PictureButton::TitleLook::CloseOnDark, QStringLiteral("closeBtn"),
+                                                  QString(), this);
     top->addWidget(m_picture);
     top->addWidget(m_lanBtn);
     top->addStretch();

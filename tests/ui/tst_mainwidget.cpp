@@ -131,43 +131,6 @@ private slots:
         QCOMPARE(logo->accessibleName(), name);
     }
 
-    // The title row's buttons paint their own pictures, the hover look
-    // included: the close button turns red under the mouse, minimise lighter.
-    void titleButtonsHover_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("red");
-        QTest::newRow("close") << QStringLiteral("canselBtn") << true;
-        QTest::newRow("minimise") << QStringLiteral("miniBtn") << false;
-    }
-    void titleButtonsHover() {
-        QFETCH(QString, name);
-        QFETCH(bool, red);
-        GuiTestEnvironment env;
-        qApp->setStyleSheet(GuiLook::styleSheet());
-        const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-        MainWidget w;
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QPushButton* b = w.findChild<QPushButton*>(name);
-        QVERIFY(b);
-        QVERIFY(b->text().isEmpty());
-        // A point of the hover backdrop beside the symbol.
-        const auto backdrop = [&w, b] { return w.grab(QRect(b->mapTo(&w, QPoint(4, 16)), QSize(1, 1))).toImage().pixel(0, 0); };
-        const QRgb before = backdrop();
-        QVERIFY(qGray(before) < 96); // the dark title row
-        QTest::mouseMove(b, QPoint(16, 16));
-        QTRY_VERIFY(backdrop() != before);
-        const QRgb hovered = backdrop();
-        if (red)
-            QVERIFY(qRed(hovered) > 200 && qGreen(hovered) < 110);
-        else
-            QVERIFY2(qGray(hovered) > qGray(before) + 15 && qRed(hovered) < 150,
-                     qPrintable(QStringLiteral("%1 -> %2").arg(before, 0, 16).arg(hovered, 0, 16)));
-        QTest::mouseMove(&w, QPoint(500, 200));
-        QTRY_COMPARE(backdrop(), before);
-    }
-
     void repairButtonAlwaysHidden_data() {
         QTest::addColumn<bool>("secondary");
         QTest::newRow("primary servers") << false;

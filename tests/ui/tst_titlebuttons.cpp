@@ -1,11 +1,13 @@
 #include "model/InputWidgetForm.h"
 #include "net/ShowGifWidget.h"
+#include "service/PersoonlyClassForm.h"
 #include "service/ShowWidgetForm.h"
 #include "tests/support/VirtualLinkFixture.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/GuiLook.h"
 #include "ui/InforForm.h"
 #include "ui/InitForm.h"
+#include "ui/MainWidget.h"
 #include "ui/OffineForm.h"
 #include "ui/OnLineForm.h"
 #include "ui/PictureButton.h"
@@ -20,20 +22,23 @@
 #include <cmath>
 #include <memory>
 
-// The title-row minimise and close buttons of the windows besides the main
-// window paint pictures in their window's colours, as the main window's do:
-// no glyph, the symbol in the row's secondary colour (light grey on dark
+// The title-row minimise and close buttons of every window paint pictures in
+// their window's colours: no glyph, the symbol in the row's secondary colour (light grey on dark
 // rows, dark grey on light ones) and under the mouse the window's hover
 // backdrop (red behind close).
 class TestTitleButtons : public QObject {
     Q_OBJECT
 
-    enum Window { Login, Startup, Privacy, ContactChange, Tip, Offline, DeviceSearch, Mapping, Download };
+    enum Window { Main, Personal, Login, Startup, Privacy, ContactChange, Tip, Offline, DeviceSearch, Mapping, Download };
 
     // The download window would end at once with nothing to fetch: it
     // fetches from a peer that accepts and never answers.
     static std::unique_ptr<QWidget> build(int window, const QString& root, const QTcpServer& silentPeer) {
         switch (window) {
+        case Main:
+            return std::make_unique<MainWidget>();
+        case Personal:
+            return std::make_unique<PersoonlyClassForm>();
         case Login: {
             auto login = std::make_unique<QLoginForm>();
             login->skipPrivacyPrompt();
@@ -98,6 +103,10 @@ private slots:
         const QColor red(0xE5, 0x48, 0x4D);
         const QColor lighter(255, 255, 255, 36);
         const QColor grey(0xA9, 0xB6, 0xC8, 120);
+        QTest::newRow("main minimise") << int(Main) << QStringLiteral("miniBtn") << 32 << muted << lighter;
+        QTest::newRow("main close") << int(Main) << QStringLiteral("canselBtn") << 32 << muted << red;
+        QTest::newRow("personal minimise") << int(Personal) << QStringLiteral("miniBtn") << 32 << muted << lighter;
+        QTest::newRow("personal close") << int(Personal) << QStringLiteral("canselBtn") << 32 << muted << red;
         QTest::newRow("login minimise") << int(Login) << QStringLiteral("minBtn") << 32 << muted << lighter;
         QTest::newRow("login close") << int(Login) << QStringLiteral("closeBtn") << 32 << muted << red;
         QTest::newRow("start-up close") << int(Startup) << QStringLiteral("closeBtn") << 32 << muted << red;
